@@ -1,0 +1,89 @@
+#include <chrono>
+#include <thread>
+
+#include "platform/core/core.h"
+
+namespace platform::core {
+
+namespace {
+int64_t steady_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+Nanos refresh_time(uint64_t index) {
+  // 128-bit so that no run, however long, loses a refresh to overflow.
+  return static_cast<Nanos>(static_cast<__int128>(index) * 1'000'000'000'000 /
+                            kRefreshMilliHertz);
+}
+
+void Clock::add_listener(RefreshListener* listener) { listeners_.push_back(listener); }
+
+void Clock::remove_listener(RefreshListener* listener) {
+  std::erase(listeners_, listener);
+}
+
+void Clock::fire_refreshes() {
+  while (now_ >= next_refresh_at_) {
+    const uint64_t index = next_refresh_index_++;
+    const Nanos at = next_refresh_at_;
+    next_refresh_at_ = refresh_time(next_refresh_index_);
+    // Copy: a listener may remove itself (a recorder that failed, a closed window).
+    const auto listeners = listeners_;
+    for (RefreshListener* l : listeners) l->on_refresh(index, at);
+    if (pacer_) pacer_->catch_up(at);
+  }
+}
+
+void Clock::reset() {
+  now_ = 0;
+  next_refresh_index_ = 1;
+  next_refresh_at_ = refresh_time(1);
+  listeners_.clear();
+  pacer_ = nullptr;
+}
+
+Clock& clock() {
+  static Clock instance;
+  return instance;
+}
+
+void RealTimePacer::catch_up(Nanos virtual_now) {
+  if (!synced_) {
+    virtual_origin_ = virtual_now;
+    real_origin_ = steady_ns();
+    synced_ = true;
+  }
+  last_virtual_ = virtual_now;
+  const auto due = real_origin_ + static_cast<int64_t>(
+                                      static_cast<double>(virtual_now - virtual_origin_) / rate_);
+  const int64_t late = steady_ns() - due;
+  if (late < 0) {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(-late));
+  } else if (late > kSecond / 4) {
+    // Far behind (the host was busy, or a debugger stopped us): do not race to make up
+    // the lost time, start afresh from here.
+    resync();
+  }
+}
+
+void RealTimePacer::set_rate(double rate) {
+  if (rate == rate_) return;
+  rate_ = rate;
+  resync();
+}
+
+void RealTimePacer::resync() {
+  virtual_origin_ = last_virtual_;
+  real_origin_ = steady_ns();
+  synced_ = true;
+}
+
+RealTimePacer& real_pacer() {
+  static RealTimePacer instance;
+  return instance;
+}
+
+}  // namespace platform::core

@@ -1,0 +1,55 @@
+// The cost model: what each kind of drawing work takes on the reference machine, in ns
+// of virtual time at VGADEMO_SPEED=1.
+//
+// Calibration: the reference machine is one on which the scroller makes about 70 frames
+// a second. A scroller frame at speed 1 is one video BIOS call loading 256 DAC
+// registers, 24 library calls, 16 PutPixel, 1280 line pixels (four lines of 320) and
+// 15312 image pixels (a 319 x 16 capture and two puts of it). The figures for calls,
+// single pixels, lines and the DAC are of the order a 386-class PC with an ISA VGA
+// takes; the image figure was then set so that such a frame costs one refresh period,
+// 14.268 ms:
+//   24*2000 + 16*2000 + 1280*500 + 15312*834 + 10000 + 256*3000 = 14,268,208 ns.
+// Fills are priced like rep-stosb spans: a quarter of a line pixel's price per pixel
+// plus the per-call price.
+#include <cmath>
+
+#include "platform/core/core.h"
+
+namespace platform::core {
+
+namespace {
+
+constexpr Costs kReference{
+    .call = 2000,
+    .pixel = 2000,
+    .line_pixel = 500,
+    .fill_pixel = 125,
+    .image_pixel = 834,
+    .dac_register = 3000,
+    .bios_call = 10000,
+};
+
+Costs g_costs = kReference;
+
+Nanos scaled(Nanos reference, std::optional<double> speed) {
+  if (!speed) return 0;
+  return static_cast<Nanos>(std::llround(static_cast<double>(reference) / *speed));
+}
+
+}  // namespace
+
+const Costs& costs() { return g_costs; }
+
+void set_costs_for_speed(std::optional<double> speed) {
+  g_costs = Costs{
+      .call = scaled(kReference.call, speed),
+      .pixel = scaled(kReference.pixel, speed),
+      .line_pixel = scaled(kReference.line_pixel, speed),
+      .fill_pixel = scaled(kReference.fill_pixel, speed),
+      .image_pixel = scaled(kReference.image_pixel, speed),
+      .dac_register = scaled(kReference.dac_register, speed),
+      .bios_call = scaled(kReference.bios_call, speed),
+  };
+}
+
+}  // namespace platform::core

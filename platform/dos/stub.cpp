@@ -1,0 +1,2 @@
+#include "platform/dos/dos.h"
+namespace platform::dos { void reset_dos() {} }

@@ -1,0 +1,2 @@
+#include "platform/graph/graph.h"
+namespace platform::graph { void reset_graph() {} }

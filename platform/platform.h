@@ -1,0 +1,31 @@
+// The emulated PC as a whole: what a program's main() and the tests start it with.
+//
+// run_program is the whole of a program's main(): it reads the settings (a bad one ends
+// with one line and exit code 64), brings every layer to its power-on state, runs the
+// graphics library's start-up, then `body` (the program's unit start-ups and main line),
+// and ends the run however the program ended: a normal return is exit code 0; a
+// run-time error, a BGI error or the user closing the window ends with that code. The
+// end-of-run work (last screenshot, closing a recording) is done in every case.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "platform/core/core.h"
+
+namespace platform {
+
+int run_program(std::string_view name, const std::function<void()>& body);
+
+// The same run in this process with `settings` as given (tests): returns the exit code.
+int run_with(const core::Settings& settings, std::string_view name,
+             const std::function<void()>& body);
+
+// Every layer back to its power-on state with `settings` in force, screen presenters
+// not started. Tests that call routines directly start from here.
+void reset(const core::Settings& settings);
+
+// Whether a window could be opened here (built with the window, and a display there).
+bool display_available();
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+
+#include "platform/dos/dos.h"
+#include "platform/graph/graph.h"
+#include "platform/platform.h"
+#include "platform/screen/screen.h"
+#include "platform/vga/vga.h"
+
+#ifndef VGADEMO_DISK_DIR
+#error "VGADEMO_DISK_DIR must name the bundled drive C:"
+#endif
+
+namespace platform {
+
+bool display_available() {
+#if VGADEMO_HAS_WINDOW
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+#else
+  return false;
+#endif
+}
+
+void reset(const core::Settings& settings) {
+  screen::reset_screen();
+  core::reset_core(settings);
+  vga::adapter().reset(settings.adapter);
+  dos::reset_dos();
+  graph::reset_graph();
+}
+
+int run_with(const core::Settings& settings, std::string_view name,
+             const std::function<void()>& body) {
+  reset(settings);
+  screen::start(settings, name);
+  int code = core::kExitOk;
+  try {
+    body();
+  } catch (const core::ProgramExit& e) {
+    code = e.code;
+  } catch (const std::exception& e) {
+    *core::streams().err << "vgademo: internal error: " << e.what() << '\n';
+    code = screen::kExitOutputFailed;
+  }
+  if (!screen::finish() && code == core::kExitOk) code = screen::kExitOutputFailed;
+  core::streams().out->flush();
+  return code;
+}
+
+int run_program(std::string_view name, const std::function<void()>& body) {
+  core::Settings settings;
+  try {
+    settings = core::parse_settings([](const char* n) { return std::getenv(n); },
+                                    display_available(), VGADEMO_DISK_DIR);
+  } catch (const core::SettingsError& e) {
+    std::cerr << e.message << '\n';
+    return core::kExitBadSetting;
+  }
+  return run_with(settings, name, body);
+}
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+// The presenters' common shape, inside the screen layer. start() owns them.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "platform/core/core.h"
+
+namespace platform::screen {
+
+class Presenter : public core::RefreshListener {
+ public:
+  // The run is over: write what is left. False if that failed (said on stderr).
+  virtual bool finish() { return true; }
+};
+
+// The SDL2 window; throws OutputError when it cannot be opened.
+std::unique_ptr<Presenter> make_window(std::string_view program);
+// A recording to `path` (.gif, .mp4, .webm); throws OutputError when it cannot start.
+std::unique_ptr<Presenter> make_recorder(const std::filesystem::path& path);
+
+}  // namespace platform::screen

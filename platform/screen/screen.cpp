@@ -1,0 +1,86 @@
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/screen/presenter.h"
+#include "platform/screen/screen.h"
+
+namespace platform::screen {
+
+namespace {
+
+void say(const std::string& line) { *core::streams().err << "vgademo: " << line << '\n'; }
+
+// VGADEMO_SCREENSHOT: the screen each time graphics close; the last one stays.
+class Screenshots : public vga::ModeListener {
+ public:
+  explicit Screenshots(std::filesystem::path path) : path_(std::move(path)) {}
+  void before_mode_change() override { take(); }
+  void take() {
+    try {
+      write_png(path_, vga::adapter().frame());
+    } catch (const OutputError& e) {
+      if (ok_) say(std::string("screenshot: ") + e.what());
+      ok_ = false;
+    }
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  std::filesystem::path path_;
+  bool ok_ = true;
+};
+
+struct State {
+  std::unique_ptr<Screenshots> screenshots;
+  std::vector<std::unique_ptr<Presenter>> presenters;
+  bool started_ok = true;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+}  // namespace
+
+void start(const core::Settings& settings, std::string_view program) {
+  reset_screen();
+  State& s = state();
+  if (settings.screenshot) {
+    s.screenshots = std::make_unique<Screenshots>(*settings.screenshot);
+    vga::adapter().add_mode_listener(s.screenshots.get());
+  }
+  try {
+    if (settings.display == core::Display::window) s.presenters.push_back(make_window(program));
+    if (settings.record) s.presenters.push_back(make_recorder(*settings.record));
+  } catch (const OutputError& e) {
+    say(e.what());
+    s.started_ok = false;
+  }
+  for (auto& p : s.presenters) core::clock().add_listener(p.get());
+}
+
+bool finish() {
+  State& s = state();
+  bool ok = s.started_ok;
+  if (s.screenshots) {
+    if (vga::adapter().graphics()) s.screenshots->take();
+    ok = ok && s.screenshots->ok();
+  }
+  for (auto& p : s.presenters) ok = p->finish() && ok;
+  reset_screen();
+  return ok;
+}
+
+void reset_screen() {
+  State& s = state();
+  for (auto& p : s.presenters) core::clock().remove_listener(p.get());
+  s.presenters.clear();
+  if (s.screenshots) vga::adapter().remove_mode_listener(s.screenshots.get());
+  s.screenshots.reset();
+  s.started_ok = true;
+}
+
+}  // namespace platform::screen

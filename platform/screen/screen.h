@@ -1,0 +1,59 @@
+// What shows the adapter: the presenters that watch the emulated screen.
+//
+// Every presenter sees the screen the same way: a vga::FrameView taken at one refresh
+// point (or when graphics close), converted to 8-bit RGB by the one conversion here,
+// 6-bit v -> (v << 2) | (v >> 4). The window, the PNG screenshot and the recordings all
+// show the same bytes.
+//
+// The runner calls start() once the other layers are up and finish() when the program
+// has ended, however it ended. What start() sets up follows the settings:
+//   VGADEMO_DISPLAY=window  an SDL2 window (when built with VGADEMO_WINDOW)
+//   VGADEMO_SCREENSHOT      a PNG each time graphics close, and at finish() if still on
+//   VGADEMO_RECORD          a GIF, or an mp4/webm through ffmpeg
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string_view>
+
+#include "platform/core/core.h"
+#include "platform/vga/vga.h"
+
+namespace platform::screen {
+
+struct Rgb8 {
+  uint8_t red, green, blue;
+  friend bool operator==(const Rgb8&, const Rgb8&) = default;
+};
+static_assert(sizeof(Rgb8) == 3);
+
+constexpr uint8_t expand6(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
+
+// The 8-bit colour of every pixel value of `frame`.
+std::array<Rgb8, 256> rgb8_palette(const vga::FrameView& frame);
+
+// Writes `frame` as an 8-bit indexed PNG: one palette entry per colour of the mode, the
+// pixel values as indices, and a pHYs chunk with the pixel aspect. Written to a
+// temporary name beside `path` and renamed, so a reader never sees half a file.
+// Throws OutputError.
+void write_png(const std::filesystem::path& path, const vga::FrameView& frame);
+
+// A screenshot or recording could not be written.
+struct OutputError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr int kExitOutputFailed = 74;
+
+// Sets up the presenters the settings ask for. `program` names the run (window title).
+void start(const core::Settings& settings, std::string_view program);
+// The run is over: the last screenshot if graphics are still on, recordings closed,
+// the window closed. Returns false (having said why on stderr) if an output could not
+// be written.
+bool finish();
+
+void reset_screen();
+
+}  // namespace platform::screen

@@ -1,0 +1,176 @@
+#include "tests/testkit/testkit.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <fcntl.h>
+#include <thread>
+
+extern char** environ;
+
+namespace testkit {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  std::random_device rd;
+  const auto base = fs::temp_directory_path();
+  for (;;) {
+    path_ = base / ("vgademo-test-" + std::to_string(rd()));
+    std::error_code ec;
+    if (fs::create_directory(path_, ec)) break;
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+fs::path TempDir::write(const fs::path& relative, const std::string& bytes) const {
+  const auto p = path_ / relative;
+  fs::create_directories(p.parent_path());
+  std::ofstream f(p, std::ios::binary);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return p;
+}
+
+void TempDir::copy_from_disk(const fs::path& relative) const {
+  const auto from = bundled_disk() / relative;
+  const auto to = path_ / relative;
+  fs::create_directories(to.parent_path());
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+fs::path bundled_disk() {
+  const char* d = std::getenv("VGADEMO_DISK");
+  return d ? fs::path(d) : fs::path(VGADEMO_SOURCE_DIR) / "disk";
+}
+
+platform::core::Settings headless_settings(const fs::path& drive_c) {
+  platform::core::Settings s;
+  s.drive_c = drive_c;
+  s.display = platform::core::Display::headless;
+  s.clock = platform::core::ClockMode::virtual_time;
+  s.speed = 1.0;
+  s.time_of_day_ns = 12LL * 3600 * platform::core::kSecond;
+  return s;
+}
+
+CapturedConsole::CapturedConsole(const std::string& input) : in_(input) {
+  saved_ = platform::core::streams();
+  platform::core::set_streams({&in_, &out_, &err_});
+}
+
+CapturedConsole::~CapturedConsole() { platform::core::set_streams(saved_); }
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+fs::path bin_dir() {
+  const char* b = std::getenv("VGADEMO_BIN");
+  return b ? fs::path(b) : fs::path(VGADEMO_BINARY_DIR) / "bin";
+}
+
+}  // namespace
+
+RunResult run_program(const std::string& program, const std::map<std::string, std::string>& env,
+                      const std::string& input) {
+  RunResult r;
+  TempDir io;
+  const auto in_path = io.write("stdin", input);
+  const auto out_path = io.path() / "stdout";
+  const auto err_path = io.path() / "stderr";
+
+  std::map<std::string, std::string> vars{{"VGADEMO_DISPLAY", "headless"}};
+  for (const char* keep : {"PATH", "HOME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    if (const char* v = std::getenv(keep)) vars[keep] = v;
+  for (const auto& [k, v] : env) vars[k] = v;
+  std::vector<std::string> strings;
+  for (const auto& [k, v] : vars) strings.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& s : strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
+  const std::string exe = (bin_dir() / program).string();
+  std::vector<char*> argv{const_cast<char*>(exe.c_str()), nullptr};
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const auto started = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    ADD_FAILURE() << "cannot start " << exe;
+    return r;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.out = slurp(out_path);
+  r.err = slurp(err_path);
+  return r;
+}
+
+Png read_png(const fs::path& path) {
+  Png out;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    ADD_FAILURE() << "no PNG at " << path;
+    return out;
+  }
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    ADD_FAILURE() << "bad PNG at " << path;
+    return Png{};
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  out.width = static_cast<int>(png_get_image_width(png, info));
+  out.height = static_cast<int>(png_get_image_height(png, info));
+  out.bit_depth = png_get_bit_depth(png, info);
+  out.color_type = png_get_color_type(png, info);
+  png_colorp plte = nullptr;
+  int n = 0;
+  if (png_get_PLTE(png, info, &plte, &n))
+    for (int i = 0; i < n; ++i) out.palette.push_back({plte[i].red, plte[i].green, plte[i].blue});
+  png_uint_32 px = 0, py = 0;
+  int unit = 0;
+  if (png_get_pHYs(png, info, &px, &py, &unit)) {
+    out.has_phys = true;
+    out.phys_x = px;
+    out.phys_y = py;
+  }
+  out.indices.resize(static_cast<size_t>(out.width) * out.height);
+  if (out.bit_depth == 8 && out.color_type == PNG_COLOR_TYPE_PALETTE) {
+    for (int y = 0; y < out.height; ++y)
+      png_read_row(png, out.indices.data() + static_cast<size_t>(y) * out.width, nullptr);
+  } else {
+    ADD_FAILURE() << path << " is not an 8-bit palette PNG";
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return out;
+}
+
+}  // namespace testkit
