@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian packages vgademo needs that are missing. `setup.sh test` adds what the
+# tests need (a virtual X server for the window tests, ImageMagick, xdotool, ffmpeg).
+set -euo pipefail
+
+packages=(cmake ninja-build g++ pkg-config libpng-dev libgif-dev libsdl2-dev)
+if [[ "${1:-}" == "test" ]]; then
+  packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-apps
+             imagemagick xdotool ffmpeg)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=""
+[[ $(id -u) -ne 0 ]] && sudo="sudo"
+echo "installing: ${missing[*]}" >&2
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
