@@ -15,11 +15,12 @@ int64_t steady_ns() {
 
 Nanos refresh_time(uint64_t index) {
   // 128-bit so that no run, however long, loses a refresh to overflow.
-  return static_cast<Nanos>(static_cast<__int128>(index) * 1'000'000'000'000 /
-                            kRefreshMilliHertz);
+  return static_cast<Nanos>(static_cast<__int128>(index) * 1'000'000'000'000 / kRefreshMilliHertz);
 }
 
-void Clock::add_listener(RefreshListener* listener) { listeners_.push_back(listener); }
+void Clock::add_listener(RefreshListener* listener) {
+  listeners_.push_back(listener);
+}
 
 void Clock::remove_listener(RefreshListener* listener) {
   std::erase(listeners_, listener);
@@ -57,8 +58,8 @@ void RealTimePacer::catch_up(Nanos virtual_now) {
     synced_ = true;
   }
   last_virtual_ = virtual_now;
-  const auto due = real_origin_ + static_cast<int64_t>(
-                                      static_cast<double>(virtual_now - virtual_origin_) / rate_);
+  const auto due = real_origin_ +
+                   static_cast<int64_t>(static_cast<double>(virtual_now - virtual_origin_) / rate_);
   const int64_t late = steady_ns() - due;
   if (late < 0) {
     std::this_thread::sleep_for(std::chrono::nanoseconds(-late));

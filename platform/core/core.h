@@ -50,8 +50,8 @@ struct SettingsError {
 // Reads the settings from `lookup` (getenv-shaped: nullptr when unset). `display_there`
 // tells whether a window could be opened, for the defaults of VGADEMO_DISPLAY and
 // VGADEMO_CLOCK. Throws SettingsError.
-Settings parse_settings(const std::function<const char*(const char*)>& lookup,
-                        bool display_there, const std::filesystem::path& bundled_drive);
+Settings parse_settings(const std::function<const char*(const char*)>& lookup, bool display_there,
+                        const std::filesystem::path& bundled_drive);
 
 // The settings in force (set by the runner, or by a test through reset_core).
 const Settings& settings();
@@ -168,13 +168,13 @@ int64_t time_of_day_ns();
 // VGADEMO_SPEED (all zero for "max"). The figures at speed 1 and how they were found are
 // in costs.cpp.
 struct Costs {
-  Nanos call = 0;              // any graphics library call that draws or reads pixels
-  Nanos pixel = 0;             // one PutPixel
-  Nanos line_pixel = 0;        // each pixel a line, rectangle or outline sets
-  Nanos fill_pixel = 0;        // each pixel a polygon fill or ClearDevice sets
-  Nanos image_pixel = 0;       // each pixel GetImage reads or PutImage writes
-  Nanos dac_register = 0;      // each DAC register the video BIOS loads
-  Nanos bios_call = 0;         // entering the video BIOS
+  Nanos call = 0;          // any graphics library call that draws or reads pixels
+  Nanos pixel = 0;         // one PutPixel
+  Nanos line_pixel = 0;    // each pixel a line, rectangle or outline sets
+  Nanos fill_pixel = 0;    // each pixel a polygon fill or ClearDevice sets
+  Nanos image_pixel = 0;   // each pixel GetImage reads or PutImage writes
+  Nanos dac_register = 0;  // each DAC register the video BIOS loads
+  Nanos bios_call = 0;     // entering the video BIOS
 };
 const Costs& costs();
 

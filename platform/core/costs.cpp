@@ -38,7 +38,9 @@ Nanos scaled(Nanos reference, std::optional<double> speed) {
 
 }  // namespace
 
-const Costs& costs() { return g_costs; }
+const Costs& costs() {
+  return g_costs;
+}
 
 void set_costs_for_speed(std::optional<double> speed) {
   g_costs = Costs{

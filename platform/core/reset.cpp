@@ -22,8 +22,12 @@ int64_t host_time_of_day_ns() {
 }
 }  // namespace
 
-void set_streams(Streams s) { g_streams = s; }
-Streams streams() { return g_streams; }
+void set_streams(Streams s) {
+  g_streams = s;
+}
+Streams streams() {
+  return g_streams;
+}
 
 int64_t time_of_day_ns() {
   constexpr int64_t kDay = 24LL * 60 * 60 * kSecond;

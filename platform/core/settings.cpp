@@ -54,14 +54,15 @@ std::filesystem::path output_path(const char* name, const std::string& value,
 
 }  // namespace
 
-Settings parse_settings(const std::function<const char*(const char*)>& lookup,
-                        bool display_there, const std::filesystem::path& bundled_drive) {
+Settings parse_settings(const std::function<const char*(const char*)>& lookup, bool display_there,
+                        const std::filesystem::path& bundled_drive) {
   Settings s;
 
   s.drive_c = bundled_drive;
   if (auto v = get(lookup, "VGADEMO_DRIVE_C")) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(*v, ec)) bad("VGADEMO_DRIVE_C", "a directory that exists", *v);
+    if (!std::filesystem::is_directory(*v, ec))
+      bad("VGADEMO_DRIVE_C", "a directory that exists", *v);
     s.drive_c = *v;
   }
 
@@ -92,9 +93,12 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup,
 
   s.clock = s.display == Display::window ? ClockMode::real : ClockMode::virtual_time;
   if (auto v = get(lookup, "VGADEMO_CLOCK")) {
-    if (*v == "real") s.clock = ClockMode::real;
-    else if (*v == "virtual") s.clock = ClockMode::virtual_time;
-    else bad("VGADEMO_CLOCK", "real or virtual", *v);
+    if (*v == "real")
+      s.clock = ClockMode::real;
+    else if (*v == "virtual")
+      s.clock = ClockMode::virtual_time;
+    else
+      bad("VGADEMO_CLOCK", "real or virtual", *v);
   }
 
   if (auto v = get(lookup, "VGADEMO_SCREENSHOT"))
@@ -114,12 +118,18 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup,
   }
 
   if (auto v = get(lookup, "VGADEMO_ADAPTER")) {
-    if (*v == "vga") s.adapter = AdapterKind::vga;
-    else if (*v == "ega") s.adapter = AdapterKind::ega;
-    else if (*v == "cga") s.adapter = AdapterKind::cga;
-    else if (*v == "herc") s.adapter = AdapterKind::herc;
-    else if (*v == "none") s.adapter = AdapterKind::none;
-    else bad("VGADEMO_ADAPTER", "vga, ega, cga, herc or none", *v);
+    if (*v == "vga")
+      s.adapter = AdapterKind::vga;
+    else if (*v == "ega")
+      s.adapter = AdapterKind::ega;
+    else if (*v == "cga")
+      s.adapter = AdapterKind::cga;
+    else if (*v == "herc")
+      s.adapter = AdapterKind::herc;
+    else if (*v == "none")
+      s.adapter = AdapterKind::none;
+    else
+      bad("VGADEMO_ADAPTER", "vga, ega, cga, herc or none", *v);
   }
 
   if (auto v = get(lookup, "VGADEMO_HEAP")) {
@@ -131,10 +141,16 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup,
   return s;
 }
 
-const Settings& settings() { return g_settings; }
+const Settings& settings() {
+  return g_settings;
+}
 
-void set_settings(const Settings& s) { g_settings = s; }
+void set_settings(const Settings& s) {
+  g_settings = s;
+}
 
-[[noreturn]] void end_program(int code) { throw ProgramExit{code}; }
+[[noreturn]] void end_program(int code) {
+  throw ProgramExit{code};
+}
 
 }  // namespace platform::core

@@ -61,7 +61,8 @@ void write_png(const std::filesystem::path& path, const vga::FrameView& frame) {
                static_cast<png_uint_32>(frame.aspect.x), PNG_RESOLUTION_UNKNOWN);
   png_write_info(png, info);
   for (int y = 0; y < frame.height; ++y)
-    png_write_row(png, const_cast<png_bytep>(frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.width));
+    png_write_row(
+        png, const_cast<png_bytep>(frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.width));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
 

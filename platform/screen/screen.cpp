@@ -1,16 +1,19 @@
+#include "platform/screen/screen.h"
+
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/screen/presenter.h"
-#include "platform/screen/screen.h"
 
 namespace platform::screen {
 
 namespace {
 
-void say(const std::string& line) { *core::streams().err << "vgademo: " << line << '\n'; }
+void say(const std::string& line) {
+  *core::streams().err << "vgademo: " << line << '\n';
+}
 
 // VGADEMO_SCREENSHOT: the screen each time graphics close; the last one stays.
 class Screenshots : public vga::ModeListener {

@@ -29,7 +29,9 @@ struct Rgb8 {
 };
 static_assert(sizeof(Rgb8) == 3);
 
-constexpr uint8_t expand6(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
+constexpr uint8_t expand6(uint8_t v) {
+  return static_cast<uint8_t>((v << 2) | (v >> 4));
+}
 
 // The 8-bit colour of every pixel value of `frame`.
 std::array<Rgb8, 256> rgb8_palette(const vga::FrameView& frame);

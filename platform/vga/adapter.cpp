@@ -67,8 +67,12 @@ FrameView Adapter::frame() const {
   return f;
 }
 
-void Adapter::remove_mode_listener(ModeListener* l) { std::erase(mode_listeners_, l); }
-void Adapter::remove_dac_listener(DacListener* l) { std::erase(dac_listeners_, l); }
+void Adapter::remove_mode_listener(ModeListener* l) {
+  std::erase(mode_listeners_, l);
+}
+void Adapter::remove_dac_listener(DacListener* l) {
+  std::erase(dac_listeners_, l);
+}
 
 void Adapter::reset(core::AdapterKind kind) {
   kind_ = kind;

@@ -5,9 +5,22 @@
 namespace platform::vga {
 
 const std::array<Rgb6, 16> kStandard16{{
-    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-    {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+    {0, 0, 0},
+    {0, 0, 42},
+    {0, 42, 0},
+    {0, 42, 42},
+    {42, 0, 0},
+    {42, 0, 42},
+    {42, 21, 0},
+    {42, 42, 42},
+    {21, 21, 21},
+    {21, 21, 63},
+    {21, 63, 21},
+    {21, 63, 63},
+    {63, 21, 21},
+    {63, 21, 63},
+    {63, 63, 21},
+    {63, 63, 63},
 }};
 
 namespace {
@@ -56,8 +69,7 @@ bool Adapter::has_mode(ModeId id) const {
     case ModeId::ega_640x200x16:
       return kind_ == AdapterKind::vga || kind_ == AdapterKind::ega;
     case ModeId::cga_640x200x2:
-      return kind_ == AdapterKind::vga || kind_ == AdapterKind::ega ||
-             kind_ == AdapterKind::cga;
+      return kind_ == AdapterKind::vga || kind_ == AdapterKind::ega || kind_ == AdapterKind::cga;
     case ModeId::herc_720x348x2:
       return kind_ == AdapterKind::herc;
   }

@@ -1,5 +1,6 @@
 #include "tests/testkit/testkit.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <spawn.h>
@@ -11,7 +12,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
-#include <fcntl.h>
 #include <thread>
 
 extern char** environ;
@@ -70,7 +70,9 @@ CapturedConsole::CapturedConsole(const std::string& input) : in_(input) {
   platform::core::set_streams({&in_, &out_, &err_});
 }
 
-CapturedConsole::~CapturedConsole() { platform::core::set_streams(saved_); }
+CapturedConsole::~CapturedConsole() {
+  platform::core::set_streams(saved_);
+}
 
 namespace {
 
@@ -110,8 +112,10 @@ RunResult run_program(const std::string& program, const std::map<std::string, st
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   const auto started = std::chrono::steady_clock::now();
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());

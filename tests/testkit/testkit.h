@@ -23,7 +23,8 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
   const std::filesystem::path& path() const { return path_; }
   // Writes `bytes` to `relative` (directories made as needed); returns the host path.
-  std::filesystem::path write(const std::filesystem::path& relative, const std::string& bytes) const;
+  std::filesystem::path write(const std::filesystem::path& relative,
+                              const std::string& bytes) const;
   // Copies a file or directory tree of the bundled disk/ (e.g. "zq", "VGA.BGI") in.
   void copy_from_disk(const std::filesystem::path& relative) const;
 

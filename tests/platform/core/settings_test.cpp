@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/core/core.h"
+#include "tests/testkit/testkit.h"
+
+namespace {
+
+using platform::core::AdapterKind;
+using platform::core::ClockMode;
+using platform::core::Display;
+using platform::core::parse_settings;
+using platform::core::Settings;
+using platform::core::SettingsError;
+
+Settings parse(const std::map<std::string, std::string>& env, bool display_there = false) {
+  return parse_settings(
+      [&](const char* name) -> const char* {
+        auto it = env.find(name);
+        return it == env.end() ? nullptr : it->second.c_str();
+      },
+      display_there, "/bundled");
+}
+
+TEST(Settings, DefaultsFollowTheDisplay) {
+  const Settings none = parse({});
+  EXPECT_EQ(none.drive_c, "/bundled");
+  EXPECT_EQ(none.display, Display::headless);
+  EXPECT_EQ(none.clock, ClockMode::virtual_time);
+  EXPECT_EQ(none.speed, 1.0);
+  EXPECT_EQ(none.adapter, AdapterKind::vga);
+  EXPECT_EQ(none.heap, 400000u);
+  EXPECT_FALSE(none.screenshot || none.record || none.time_of_day_ns);
+
+  const Settings with = parse({}, true);
+  EXPECT_EQ(with.display, Display::window);
+  EXPECT_EQ(with.clock, ClockMode::real);
+  // Headless asked for on a desktop: the clock follows the display, not the desktop.
+  EXPECT_EQ(parse({{"VGADEMO_DISPLAY", "headless"}}, true).clock, ClockMode::virtual_time);
+}
+
+TEST(Settings, GoodValues) {
+  testkit::TempDir dir;
+  const Settings s = parse({{"VGADEMO_DRIVE_C", dir.path()},
+                            {"VGADEMO_SPEED", "0.5"},
+                            {"VGADEMO_CLOCK", "real"},
+                            {"VGADEMO_SCREENSHOT", (dir.path() / "a.png").string()},
+                            {"VGADEMO_RECORD", (dir.path() / "a.gif").string()},
+                            {"VGADEMO_TIME", "23:59:58.99"},
+                            {"VGADEMO_ADAPTER", "herc"},
+                            {"VGADEMO_HEAP", "0"}});
+  EXPECT_EQ(s.drive_c, dir.path());
+  EXPECT_EQ(s.speed, 0.5);
+  EXPECT_EQ(s.clock, ClockMode::real);
+  EXPECT_EQ(s.screenshot, dir.path() / "a.png");
+  EXPECT_EQ(s.record, dir.path() / "a.gif");
+  EXPECT_EQ(s.time_of_day_ns, ((23LL * 60 + 59) * 60 + 58) * 1'000'000'000 + 990'000'000);
+  EXPECT_EQ(s.adapter, AdapterKind::herc);
+  EXPECT_EQ(s.heap, 0u);
+  EXPECT_EQ(parse({{"VGADEMO_SPEED", "max"}}).speed, std::nullopt);
+}
+
+struct Bad {
+  const char* name;
+  const char* value;
+  const char* accepts;  // part of the one line that must be printed
+};
+
+TEST(Settings, BadValuesNameTheSettingAndWhatItAccepts) {
+  const Bad cases[] = {
+      {"VGADEMO_DRIVE_C", "/no/such/dir", "a directory that exists"},
+      {"VGADEMO_DISPLAY", "tv", "window or headless"},
+      {"VGADEMO_DISPLAY", "window", "window only where a display is there"},
+      {"VGADEMO_SPEED", "0", "a positive number or max"},
+      {"VGADEMO_SPEED", "-2", "a positive number or max"},
+      {"VGADEMO_SPEED", "fast", "a positive number or max"},
+      {"VGADEMO_SPEED", "2x", "a positive number or max"},
+      {"VGADEMO_SPEED", "inf", "a positive number or max"},
+      {"VGADEMO_CLOCK", "wall", "real or virtual"},
+      {"VGADEMO_SCREENSHOT", "/no/such/dir/a.png", "in a directory that exists"},
+      {"VGADEMO_RECORD", "/tmp/a.avi", ".gif, .mp4 or .webm"},
+      {"VGADEMO_RECORD", "/no/such/dir/a.gif", "in a directory that exists"},
+      {"VGADEMO_TIME", "12:00", "HH:MM:SS.cc"},
+      {"VGADEMO_TIME", "24:00:00.00", "HH:MM:SS.cc"},
+      {"VGADEMO_TIME", "12:60:00.00", "HH:MM:SS.cc"},
+      {"VGADEMO_ADAPTER", "svga", "vga, ega, cga, herc or none"},
+      {"VGADEMO_HEAP", "-1", "a number of bytes"},
+      {"VGADEMO_HEAP", "lots", "a number of bytes"},
+      {"VGADEMO_HEAP", "99999999999", "a number of bytes"},
+  };
+  for (const Bad& b : cases) {
+    try {
+      parse({{b.name, b.value}});
+      ADD_FAILURE() << b.name << "=" << b.value << " was taken";
+    } catch (const SettingsError& e) {
+      EXPECT_NE(e.message.find(b.name), std::string::npos) << e.message;
+      EXPECT_NE(e.message.find(b.accepts), std::string::npos) << e.message;
+      EXPECT_NE(e.message.find(std::string("'") + b.value + "'"), std::string::npos) << e.message;
+      EXPECT_EQ(e.message.find('\n'), std::string::npos) << "one line: " << e.message;
+    }
+  }
+}
+
+}  // namespace

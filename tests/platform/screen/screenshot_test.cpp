@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+#include "platform/screen/screen.h"
+#include "platform/vga/vga.h"
+#include "tests/testkit/testkit.h"
+
+namespace {
+
+using namespace platform;
+
+void show(uint8_t colour) {
+  ASSERT_TRUE(vga::adapter().set_mode(vga::ModeId::vga_320x200x256));
+  vga::adapter().pixels()[0] = colour;
+}
+
+TEST(Screenshot, EachCloseWritesOneAndTheLastStays) {
+  testkit::TempDir dir;
+  auto s = testkit::headless_settings(dir.path());
+  s.screenshot = dir.path() / "shot.png";
+  int closes_seen = 0;
+  const int code = run_with(s, "test", [&] {
+    show(7);
+    vga::adapter().set_text_mode();
+    closes_seen = testkit::read_png(*s.screenshot).at(0, 0);
+    show(9);
+    vga::adapter().set_text_mode();
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(closes_seen, 7);
+  EXPECT_EQ(testkit::read_png(*s.screenshot).at(0, 0), 9);
+}
+
+TEST(Screenshot, AProgramThatEndsWithGraphicsOnStillLeavesOne) {
+  testkit::TempDir dir;
+  auto s = testkit::headless_settings(dir.path());
+  s.screenshot = dir.path() / "shot.png";
+  const int code = run_with(s, "test", [&] {
+    show(5);
+    core::end_program(100);  // as a run-time error does, graphics still on
+  });
+  EXPECT_EQ(code, 100);
+  EXPECT_EQ(testkit::read_png(*s.screenshot).at(0, 0), 5);
+}
+
+TEST(Screenshot, AScreenshotThatCannotBeWrittenIsAFailedRun) {
+  testkit::TempDir dir;
+  auto s = testkit::headless_settings(dir.path());
+  s.screenshot =
+      dir.path() / "later" / "shot.png";  // its directory is gone by the time it is written
+  testkit::CapturedConsole console;
+  const int code = run_with(s, "test", [&] { show(1); });
+  EXPECT_EQ(code, screen::kExitOutputFailed);
+  EXPECT_NE(console.err().find("vgademo: screenshot: cannot write"), std::string::npos)
+      << console.err();
+}
+
+}  // namespace
