@@ -43,7 +43,7 @@ int run_with(const core::Settings& settings, std::string_view name,
     code = e.code;
   } catch (const std::exception& e) {
     *core::streams().err << "vgademo: internal error: " << e.what() << '\n';
-    code = screen::kExitOutputFailed;
+    code = core::kExitInternal;
   }
   if (!screen::finish() && code == core::kExitOk) code = screen::kExitOutputFailed;
   core::streams().out->flush();

@@ -72,6 +72,7 @@ Streams streams();
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitNoGraphics = 1;
+inline constexpr int kExitInternal = 70;  // a fault of ours, not of the program
 inline constexpr int kExitBadSetting = 64;
 inline constexpr int kExitUserQuit = 130;
 
