@@ -1,0 +1,6 @@
+#include "dots/dots.h"
+#include "platform/platform.h"
+
+int main() {
+  return platform::run_program("dots", [] { DotsMain(); });
+}
