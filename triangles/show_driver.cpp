@@ -1,3 +1,4 @@
+#include <source_location>
 #include <string_view>
 
 #include "platform/dos/dos.h"
@@ -19,12 +20,14 @@ std::array<PointType, 4> OutlineBuffer;
 namespace {
 
 // Writes `prompt` on the current line and reads a number until one lies in low..high.
-// Numbers beyond 16 bits fall outside every range here, so they are refused too.
-int16_t ReadInRange(std::string_view prompt, int16_t low, int16_t high) {
+// Numbers beyond 16 bits fall outside every range here, so they are refused too. A failed
+// read is reported at the dialogue that asked.
+int16_t ReadInRange(std::string_view prompt, int16_t low, int16_t high,
+                    std::source_location where = std::source_location::current()) {
   int32_t value;
   do {
     Write(prompt);
-    value = ReadInt();
+    value = ReadInt(where);
   } while (value < low || value > high);
   return static_cast<int16_t>(value);
 }
