@@ -1,0 +1,107 @@
+// DOS paths onto the host directory that is drive C:.
+//
+// The path is made absolute against the current directory (always C:\) and its "." and
+// ".." are settled by text first, as DOS does, so ".." stops at the root and a directory
+// named on the way to a ".." need not exist. Each remaining component is then looked up
+// in the host directory: an exact name wins, else the first name in sorted order that
+// matches whatever its case, so the choice is the same on every run.
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/core/core.h"
+#include "platform/dos/dos.h"
+
+namespace platform::dos {
+namespace {
+
+namespace fs = std::filesystem;
+
+char ascii_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  return true;
+}
+
+// The host entry in `dir` that `name` names, or an error: kFileNotFound when there is
+// none, or the DOS code of what the host said when `dir` cannot be read.
+struct Found {
+  fs::path path;
+  uint8_t error = 0;
+};
+
+Found find_entry(const fs::path& dir, const std::string& name) {
+  std::error_code ec;
+  fs::path exact = dir / name;
+  if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found && !ec) return {exact, 0};
+
+  fs::directory_iterator it(dir, ec);
+  if (ec) return {{}, dos_error_from_errno(ec.value())};
+  std::string best;
+  bool found = false;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    std::string candidate = it->path().filename().string();
+    if (same_ignoring_case(candidate, name) && (!found || candidate < best)) {
+      best = std::move(candidate);
+      found = true;
+    }
+  }
+  if (ec) return {{}, dos_error_from_errno(ec.value())};
+  if (!found) return {{}, kFileNotFound};
+  return {dir / best, 0};
+}
+
+bool is_host_directory(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec);
+}
+
+}  // namespace
+
+Resolved resolve_path(std::string_view dos_path) {
+  if (dos_path.empty()) return {std::nullopt, kFileNotFound};
+
+  if (dos_path.size() >= 2 && dos_path[1] == ':') {
+    if (ascii_lower(dos_path[0]) != 'c') return {std::nullopt, kPathNotFound};
+    dos_path.remove_prefix(2);
+  }
+
+  // Settle "." and ".." by text; every path is absolute from C:\ once the drive is gone.
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= dos_path.size()) {
+    std::size_t end = dos_path.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = dos_path.size();
+    std::string_view part = dos_path.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (part.find('\0') != std::string_view::npos) {
+      // The host would cut the name at the NUL and find another file.
+      return {std::nullopt, end == dos_path.size() ? kFileNotFound : kPathNotFound};
+    } else if (!part.empty() && part != ".") {
+      parts.emplace_back(part);
+    }
+    start = end + 1;
+  }
+
+  fs::path here = core::settings().drive_c;
+  if (!is_host_directory(here)) return {std::nullopt, kPathNotFound};
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    Found f = find_entry(here, parts[i]);
+    if (f.error == kFileNotFound) return {std::nullopt, last ? kFileNotFound : kPathNotFound};
+    if (f.error != 0) return {std::nullopt, f.error};
+    if (!last && !is_host_directory(f.path)) return {std::nullopt, kPathNotFound};
+    here = std::move(f.path);
+  }
+  return {here, 0};
+}
+
+}  // namespace platform::dos
