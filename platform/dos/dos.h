@@ -37,24 +37,32 @@ inline constexpr uint8_t kInvalidNumericFormat = 106;
 inline constexpr uint8_t kDivisionByZero = 200;
 inline constexpr uint8_t kRangeCheck = 201;
 inline constexpr uint8_t kHeapOverflow = 203;
+inline constexpr uint8_t kInvalidPointer = 204;
 
 // Writes the report and ends the program with `code`. `where` names the routine in the
 // report; the default takes the caller's.
-[[noreturn]] void RunError(uint8_t code, std::source_location where = std::source_location::current());
+[[noreturn]] void RunError(uint8_t code,
+                           std::source_location where = std::source_location::current());
 
 // The report's text for `code` at `place`: "Runtime error 002 at LoadFont.\n".
 std::string runtime_error_report(uint8_t code, std::string_view place);
 
-// The plain routine name of a source location ("LoadFont" from "void LoadFont()").
+// The plain routine name of a source location ("LoadFont" from "void LoadFont()"): no
+// return type, namespaces, class or parameters. A lambda reports the routine it is in; an
+// operator reports its class ("CheckedArray").
 std::string place_of(const std::source_location& where);
 
-// DOS error code for a host errno from opening or reading a file.
+// DOS error code for a host errno from opening or reading a file: ENOENT 2, ENOTDIR 3,
+// EMFILE and ENFILE 4, anything else (EACCES, EPERM, EISDIR...) 5.
 uint8_t dos_error_from_errno(int err);
 
 // ---- drive C: --------------------------------------------------------------------------
 
 // Where a DOS path lands on the host, or the DOS error if it does not: 2 when the last
-// component is missing, 3 when a directory on the way is (or the drive is not C:).
+// component is missing (or the name is empty), 3 when a directory on the way is (or the
+// drive is not C:). Of host names that differ only in case, the exact one is taken, else
+// the first in sorted order. A name that resolves to a directory resolves; opening it
+// fails. Cheap enough for opens, not for a loop: each component reads its directory.
 struct Resolved {
   std::optional<std::filesystem::path> host;
   uint8_t error = 0;
@@ -72,20 +80,25 @@ struct File {
 };
 
 void Assign(File& f, std::string_view dos_name);
-// Opens for reading. Missing file: 2; missing directory: 3; more than 15 files open: 4;
-// anything else the host refuses: its DOS code.
+// Opens for reading (an open `f` is closed and opened again). Missing file: 2; missing
+// directory: 3; more than 15 files open: 4; a directory or other non-file: 5; anything
+// else the host refuses: its DOS code.
 void Reset(File& f, uint16_t record_size,
            std::source_location where = std::source_location::current());
-// Reads `count` records into `buffer`; fewer there than asked: run-time error 100.
+// Reads `count` records into `buffer`; fewer there than asked: run-time error 100 (what
+// there was is in `buffer`). `f` not open: 103.
 void BlockRead(File& f, void* buffer, uint16_t count,
                std::source_location where = std::source_location::current());
+// `f` not open: 103.
 void Close(File& f, std::source_location where = std::source_location::current());
 
 // ---- heap ------------------------------------------------------------------------------
 
 // `size` bytes, zero-filled, counted against VGADEMO_HEAP; more than is left: 203.
 void* GetMem(uint32_t size, std::source_location where = std::source_location::current());
-void FreeMem(void* p, uint32_t size);
+// Gives back the block at `p` (what GetMem counted for it, whatever `size` says); nullptr
+// does nothing. A pointer GetMem did not give, or one given back already: 204.
+void FreeMem(void* p, uint32_t size, std::source_location where = std::source_location::current());
 uint32_t MemAvail();
 
 // ---- time ------------------------------------------------------------------------------
@@ -118,11 +131,13 @@ void WriteLn(std::string_view cp437 = {});
 // Values beyond 32 bits saturate, so a range check refuses them.
 int32_t ReadInt(std::source_location where = std::source_location::current());
 
-// One key, without echo: the window's keyboard while it is open, else the console.
-// A key that sends a two-part code returns 0 first, as the keyboard does.
+// One key, without echo: the window's keyboard while it is open, else one byte of the
+// console (a terminal is put in raw mode for that read). End of input: 100. A key that
+// sends a two-part code returns 0 first, as the keyboard does.
 char ReadKey(std::source_location where = std::source_location::current());
 
-// CP437 byte -> its UTF-8 text.
+// CP437 bytes -> their UTF-8 text; bell, backspace, tab, line feed and carriage return
+// stay control bytes.
 std::string cp437_to_utf8(std::string_view cp437);
 
 // A keyboard that a presenter (the window) lends while it is open: returns the next key
