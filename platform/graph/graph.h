@@ -14,9 +14,16 @@
 // Without graphics (before InitGraph succeeds, after CloseGraph) every operation but
 // DetectGraph, InstallUserDriver, InitGraph, CloseGraph, GraphResult, GetMaxX, GetMaxY
 // and PutImage writes "BGI Error: Graphics not initialized (use InitGraph)" on stderr
-// and ends the program with exit code 1.
+// and ends the program with exit code 1. PutImage then does nothing; GetMaxX and GetMaxY
+// give the limits of the last mode that was on (0 before any).
 //
-// Every drawing call charges the clock through the cost model (core costs()).
+// Every call charges the clock once through the cost model (core costs()): `call`, plus
+// `pixel` for PutPixel, `line_pixel` for each pixel a line or outline sets, `fill_pixel`
+// for each pixel a fill or ClearDevice sets, `image_pixel` for each pixel GetImage reads
+// from the screen or PutImage writes.
+//
+// Drawing is cut at the screen's edges (the viewport is the whole screen). Colours are
+// kept as given and masked to the mode's colour count when drawn.
 #pragma once
 
 #include <cstdint>
@@ -67,21 +74,34 @@ static_assert(sizeof(PointType) == 4);
 using DetectHook = int16_t (*)();
 
 void DetectGraph(int16_t& driver, int16_t& mode);
-// Registers a driver file by name (up to 8 characters); returns its driver number, or
-// grError when the table of user drivers is full.
+// Registers a driver file by name (1 to 8 characters, none of them blank, '.', ':', '\'
+// or '/'); returns its driver number, the same one again for a name already installed
+// (whatever its case), or grError for a bad name or when the table of 10 user drivers is
+// full.
 int16_t InstallUserDriver(std::string_view name, DetectHook hook);
+// With `driver` Detect, the user drivers' hooks are asked in the order they were
+// installed (the first mode of 0 or more wins), then the hardware. A failure while
+// graphics are on leaves them on as they were.
 void InitGraph(int16_t& driver, int16_t& mode, std::string_view path);
+// Back to text mode (the adapter's mode listeners see the last picture first).
 void CloseGraph();
+// The error of the last failed operation, grOk if none; reading it clears it.
 int16_t GraphResult();
 
 void ClearDevice();
 int16_t GetMaxX();
 int16_t GetMaxY();
 uint16_t GetMaxColor();
+// The current position: (0, 0) after InitGraph and ClearDevice.
+int16_t GetX();
+int16_t GetY();
 
 void SetColor(uint16_t colour);
 uint16_t GetColor();
+// Styles 0 solid, 1 dotted, 2 centre, 3 dashed, 4 `pattern` (16 bits, the first pixel
+// in the top bit); thickness 1 or 3. Anything else: grError, the style unchanged.
 void SetLineStyle(uint16_t style, uint16_t pattern, uint16_t thickness);
+// EmptyFill (colour 0) or SolidFill in `colour`. Other patterns: grError, unchanged.
 void SetFillStyle(uint16_t pattern, uint16_t colour);
 
 void PutPixel(int16_t x, int16_t y, uint16_t colour);
@@ -89,7 +109,8 @@ uint16_t GetPixel(int16_t x, int16_t y);
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 // Fills the polygon of `count` points in the fill colour, then outlines it, closed, with
-// the line colour and style.
+// the line colour and style. The fill rule is in polygon_fill.cpp: pixel centres inside
+// (even-odd) or on the boundary.
 void FillPoly(uint16_t count, const PointType* points);
 
 // Buffer layout: two 16-bit words X2 - X1 and Y2 - Y1, then the pixels row by row, one
@@ -97,23 +118,28 @@ void FillPoly(uint16_t count, const PointType* points);
 uint32_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void* buffer);
 // Top left at (x, y). Nothing is drawn if x or y is negative or the image's right column
-// would pass GetMaxX; rows past GetMaxY are cut.
+// would pass GetMaxX; rows past GetMaxY are cut. `op` is CopyPut, XorPut, OrPut, AndPut
+// or NotPut (the image inverted); any other draws nothing (grError).
 void PutImage(int16_t x, int16_t y, const void* buffer, uint16_t op);
 
 // Looks for the stroked font file (font 4 is "GOTH.CHR") where the driver was found, else
-// the current directory; a missing font file leaves the built-in font. Draws nothing.
+// the current directory; a missing font file leaves the built-in font (grFontNotFound).
+// Draws nothing.
 void SetTextStyle(uint16_t font, uint16_t direction, uint16_t size);
 
 // ---- for tests and presenters -------------------------------------------------------------
 
-// Sees every drawing call as it is made (after its arguments are checked, before it
-// draws). Tests record the calls of a routine through it.
+// Sees every drawing call as it is made (once graphics are found on, before it draws;
+// calls that change nothing are seen too). Tests record the calls of a routine through
+// it. Not owned; reset_graph forgets it.
 class Tracer {
  public:
   virtual ~Tracer() = default;
   virtual void fill_poly(uint16_t /*count*/, const PointType* /*points*/) {}
   virtual void put_pixel(int16_t /*x*/, int16_t /*y*/, uint16_t /*colour*/) {}
   virtual void line(int16_t /*x1*/, int16_t /*y1*/, int16_t /*x2*/, int16_t /*y2*/) {}
+  virtual void rectangle(int16_t /*x1*/, int16_t /*y1*/, int16_t /*x2*/, int16_t /*y2*/) {}
+  virtual void clear_device() {}
   virtual void get_image(int16_t /*x1*/, int16_t /*y1*/, int16_t /*x2*/, int16_t /*y2*/) {}
   virtual void put_image(int16_t /*x*/, int16_t /*y*/, uint16_t /*op*/) {}
   virtual void set_color(uint16_t /*colour*/) {}
@@ -121,7 +147,8 @@ class Tracer {
 };
 void set_tracer(Tracer* tracer);
 
-// The library's start-up (run before the program's main line) and back to power-on.
+// The library's start-up (run before the program's main line) and back to power-on:
+// graphics off, no user drivers, no tracer, GraphResult grOk.
 void reset_graph();
 
 }  // namespace platform::graph

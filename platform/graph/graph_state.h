@@ -1,0 +1,72 @@
+// The library's one state object and the helpers every operation shares. Internal to
+// platform/graph: the programs see only graph.h.
+//
+// While graphics are on, `pixels`, `width` and `height` describe the adapter's mode in
+// force (the adapter's buffer never moves, so the pointer stays good); drawing writes
+// straight into it. Colours are kept as the program gave them and masked with
+// `colour_mask` when drawn.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/core.h"
+#include "platform/graph/graph.h"
+
+namespace platform::graph::detail {
+
+struct UserDriver {
+  std::string name;  // in capitals, as the file is named
+  DetectHook hook = nullptr;
+};
+
+inline constexpr std::size_t kMaxUserDrivers = 10;
+
+struct State {
+  bool on = false;
+  uint8_t* pixels = nullptr;
+  int width = 0, height = 0;
+  uint8_t colour_mask = 0;
+  uint16_t colours = 0;
+
+  // GetMaxX / GetMaxY of the last mode that was on (0 before any).
+  int16_t last_max_x = 0, last_max_y = 0;
+  int16_t result = grOk;
+
+  uint16_t colour = 0;
+  uint16_t fill_pattern = SolidFill, fill_colour = 0;
+  uint16_t line_style = SolidLn, line_pattern = 0xFFFF, thickness = NormWidth;
+  int16_t x = 0, y = 0;
+
+  // The DOS directory the driver file was found in ("" for the current directory), where
+  // font files are looked for first.
+  std::string driver_dir;
+
+  std::vector<UserDriver> user_drivers;
+  Tracer* tracer = nullptr;
+};
+
+extern State g_state;
+
+// The error line and exit code 1. Every operation that needs graphics calls it first.
+[[noreturn]] void not_initialised();
+
+inline State& graphics_on() {
+  State& s = g_state;
+  if (!s.on) [[unlikely]]
+    not_initialised();
+  return s;
+}
+
+// One clock charge per operation: the call plus `count` pixels at `price` each.
+inline void charge(core::Nanos price = 0, int64_t count = 0) {
+  core::clock().charge(core::costs().call + price * count);
+}
+
+// Sets the pixels of the line from (x1, y1) to (x2, y2) in `colour` (already masked) with
+// the line style and thickness in force, cut at the screen's edges. Returns the number of
+// pixels set. Shared by Line, Rectangle and FillPoly's outline.
+int64_t draw_line(State& s, int x1, int y1, int x2, int y2, uint8_t colour);
+
+}  // namespace platform::graph::detail

@@ -1,0 +1,94 @@
+// Lines and rectangles.
+//
+// A line is Bresenham's: both ends included, one pixel per step along the major axis (x
+// when |dx| >= |dy|, else y), the minor coordinate rounded to the nearest pixel, halves
+// away from the start. It is always walked from its left (mostly horizontal) or top
+// (mostly vertical) end, so A to B sets the same pixels as B to A. Pixels off the screen
+// are skipped, not moved: a cut line keeps the slope it had.
+//
+// Thick lines (thickness 3) are the same line drawn three times, moved by -1, 0 and +1
+// across the major axis. Line styles repeat their 16-bit pattern along each copy from
+// its walking start, the top bit first.
+#include <cstdlib>
+#include <utility>
+
+#include "platform/graph/graph.h"
+#include "platform/graph/graph_state.h"
+
+namespace platform::graph {
+
+namespace detail {
+
+namespace {
+
+int64_t walk(State& s, int x1, int y1, int x2, int y2, uint8_t colour) {
+  const int w = s.width, h = s.height;
+  uint8_t* const px = s.pixels;
+  const uint16_t pattern = s.line_pattern;
+  const bool solid = pattern == 0xFFFF;
+  int64_t set = 0;
+  const bool x_major = std::abs(x2 - x1) >= std::abs(y2 - y1);
+  if (x_major ? x1 > x2 : y1 > y2) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  // Along the major axis a, across it b; err carries 2 * minor * step + major, and b
+  // moves each time it passes 2 * major.
+  int a = x_major ? x1 : y1, b = x_major ? y1 : x1;
+  const int a_end = x_major ? x2 : y2;
+  const int major = a_end - a;
+  const int minor = std::abs(x_major ? y2 - y1 : x2 - x1);
+  const int b_step = (x_major ? y2 - y1 : x2 - x1) < 0 ? -1 : 1;
+  int64_t err = major;
+  const int64_t twice_major = 2 * int64_t{major}, twice_minor = 2 * int64_t{minor};
+  for (int i = 0;; ++i, ++a) {
+    const int x = x_major ? a : b, y = x_major ? b : a;
+    if (static_cast<unsigned>(x) < static_cast<unsigned>(w) &&
+        static_cast<unsigned>(y) < static_cast<unsigned>(h) &&
+        (solid || (pattern >> (15 - (i & 15))) & 1)) {
+      px[y * w + x] = colour;
+      ++set;
+    }
+    if (a == a_end) break;
+    err += twice_minor;
+    if (err >= twice_major) {
+      err -= twice_major;
+      b += b_step;
+    }
+  }
+  return set;
+}
+
+}  // namespace
+
+int64_t draw_line(State& s, int x1, int y1, int x2, int y2, uint8_t colour) {
+  if (s.thickness != ThickWidth) return walk(s, x1, y1, x2, y2, colour);
+  const bool x_major = std::abs(x2 - x1) >= std::abs(y2 - y1);
+  const int ox = x_major ? 0 : 1, oy = x_major ? 1 : 0;
+  int64_t set = 0;
+  for (int k = -1; k <= 1; ++k)
+    set += walk(s, x1 + k * ox, y1 + k * oy, x2 + k * ox, y2 + k * oy, colour);
+  return set;
+}
+
+}  // namespace detail
+
+void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  detail::State& s = detail::graphics_on();
+  if (s.tracer) s.tracer->line(x1, y1, x2, y2);
+  const auto colour = static_cast<uint8_t>(s.colour & s.colour_mask);
+  detail::charge(core::costs().line_pixel, detail::draw_line(s, x1, y1, x2, y2, colour));
+}
+
+void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  detail::State& s = detail::graphics_on();
+  if (s.tracer) s.tracer->rectangle(x1, y1, x2, y2);
+  const auto colour = static_cast<uint8_t>(s.colour & s.colour_mask);
+  int64_t set = detail::draw_line(s, x1, y1, x2, y1, colour);
+  set += detail::draw_line(s, x2, y1, x2, y2, colour);
+  set += detail::draw_line(s, x2, y2, x1, y2, colour);
+  set += detail::draw_line(s, x1, y2, x1, y1, colour);
+  detail::charge(core::costs().line_pixel, set);
+}
+
+}  // namespace platform::graph

@@ -1,2 +1,0 @@
-#include "platform/graph/graph.h"
-namespace platform::graph { void reset_graph() {} }
