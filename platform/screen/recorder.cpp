@@ -1,10 +1,140 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+
 #include "platform/screen/presenter.h"
+#include "platform/screen/recording.h"
 #include "platform/screen/screen.h"
 
 namespace platform::screen {
 
+namespace {
+
+// What a text-mode frame shows: nothing, in black.
+const std::array<uint8_t, vga::kMaxPixels>& black_pixels() {
+  static const std::array<uint8_t, vga::kMaxPixels> zeros{};
+  return zeros;
+}
+
+Picture picture_of(const vga::FrameView& frame) {
+  Picture p;
+  p.width = frame.width;
+  p.height = frame.height;
+  p.colours = frame.colours;
+  p.pixels = frame.pixels;
+  p.rgb = rgb8_palette(frame);
+  return p;
+}
+
+void say(const std::string& line) {
+  *core::streams().err << "vgademo: " << line << '\n';
+}
+
+}  // namespace
+
+std::filesystem::path temporary_name(const std::filesystem::path& path) {
+  auto tmp = path;
+  tmp += ".tmp-" + std::to_string(::getpid());
+  return tmp;
+}
+
+Recording::Recording(std::filesystem::path path, core::Nanos period)
+    : path_(std::move(path)), period_(period) {
+  // Only a terminal gets the progress line, and only when nobody redirected the streams.
+  progress_ = core::streams().err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
+}
+
+bool Recording::sampled(uint64_t index, core::Nanos at) const {
+  if (period_ == 0) return true;
+  // The first sample time at or after this refresh; it belongs to this refresh if the
+  // next refresh comes after it.
+  const core::Nanos sample = (at + period_ - 1) / period_ * period_;
+  return sample < core::refresh_time(index + 1);
+}
+
+void Recording::on_refresh(uint64_t index, core::Nanos at) {
+  if (failed_ || !sampled(index, at)) return;
+  take(vga::adapter().frame(), false);
+  if (progress_) show_progress(at);
+}
+
+void Recording::take(const vga::FrameView& frame, bool last) {
+  try {
+    if (!frame.graphics) {
+      if (started_) ++text_frames_;
+      return;
+    }
+    if (text_frames_ > 0) {
+      Picture black;
+      black.width = last_width_;
+      black.height = last_height_;
+      black.colours = last_colours_;
+      black.pixels = black_pixels().data();
+      for (; text_frames_ > 0; --text_frames_) add(black);
+    }
+    const Picture p = picture_of(frame);
+    if (last)
+      add_last(p);
+    else
+      add(p);
+    started_ = true;
+    last_width_ = frame.width;
+    last_height_ = frame.height;
+    last_colours_ = frame.colours;
+  } catch (const OutputError& e) {
+    fail(e.what());
+  }
+}
+
+void Recording::fail(const std::string& why) {
+  failed_ = true;
+  failure_ = why;
+  abandon();
+}
+
+void Recording::show_progress(core::Nanos at) {
+  const auto now = std::chrono::steady_clock::now();
+  if (progress_shown_ && now - progress_at_ < std::chrono::milliseconds(100)) return;
+  progress_at_ = now;
+  progress_shown_ = true;
+  std::ostringstream line;
+  line << "\rrecording " << path_.filename().string() << ": " << std::fixed << std::setprecision(1)
+       << static_cast<double>(at) / core::kSecond << " s, " << frames() << " frames\033[K";
+  std::cerr << line.str() << std::flush;
+}
+
+bool Recording::finish() {
+  if (progress_shown_) std::cerr << "\r\033[K" << std::flush;
+  progress_shown_ = false;
+  if (!failed_) take(vga::adapter().frame(), true);
+  if (!failed_) {
+    try {
+      close(!started_);
+    } catch (const OutputError& e) {
+      fail(e.what());
+    }
+  }
+  if (failed_) {
+    say("recording: " + failure_);
+    return false;
+  }
+  if (!started_) {
+    say("recording: the run never showed graphics, so nothing was recorded to " + path_.string());
+    return false;
+  }
+  return true;
+}
+
 std::unique_ptr<Presenter> make_recorder(const std::filesystem::path& path) {
-  throw OutputError("recording is not built yet: cannot record " + path.string());
+  const auto ext = path.extension().string();
+  if (ext == ".gif") return make_gif_recorder(path);
+  if (ext == ".mp4") return make_video_recorder(path, "mp4");
+  if (ext == ".webm") return make_video_recorder(path, "webm");
+  throw OutputError("cannot record to " + path.string() +
+                    ": a recording is a .gif, .mp4 or .webm file");
 }
 
 }  // namespace platform::screen
