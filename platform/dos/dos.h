@@ -159,10 +159,12 @@ class ShortString {
   static_assert(N >= 1 && N <= 255);
   ShortString() = default;
   ShortString(std::string_view s) { assign(s); }  // NOLINT: assignment of a literal
+  ShortString(const char* s) : ShortString(std::string_view(s)) {}  // NOLINT: as above
   ShortString& operator=(std::string_view s) {
     assign(s);
     return *this;
   }
+  ShortString& operator=(const char* s) { return *this = std::string_view(s); }
   std::size_t length() const { return bytes_[0]; }
   std::string_view view() const { return {reinterpret_cast<const char*>(bytes_ + 1), length()}; }
   bool empty() const { return length() == 0; }

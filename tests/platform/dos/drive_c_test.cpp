@@ -1,25 +1,19 @@
-#include <gtest/gtest.h>
-
-#include "platform/core/core.h"
-#include "platform/dos/dos.h"
-#include "tests/testkit/testkit.h"
+#include "tests/platform/dos/dos_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::dos::resolve_path;
 
-class DriveC : public ::testing::Test {
+class DriveC : public DosTest {
  protected:
   void SetUp() override {
+    DosTest::SetUp();
     drive_.write("zq/bgi/TRI256.BGI", "driver");
     drive_.write("#MyDemo/yot.bmp", "picture");
     drive_.write("Top.txt", "top");
     drive_.write("plain", "a file where a directory might be");
-    platform::core::reset_core(testkit::headless_settings(drive_.path()));
-    platform::dos::reset_dos();
   }
-  testkit::TempDir drive_;
 };
 
 struct PathCase {
@@ -86,6 +80,12 @@ TEST_F(DriveC, ANulInANameFindsNothing) {
   using namespace std::string_view_literals;
   EXPECT_EQ(resolve_path("top.txt\0zz"sv).error, platform::dos::kFileNotFound);
   EXPECT_EQ(resolve_path("zq\0\\bgi\\TRI256.BGI"sv).error, platform::dos::kPathNotFound);
+}
+
+TEST_F(DriveC, ADriveDirectoryThatIsGoneHasNoPaths) {
+  power_on(testkit::headless_settings(drive_.path() / "gone"));
+  EXPECT_EQ(resolve_path("top.txt").error, platform::dos::kPathNotFound);
+  EXPECT_EQ(resolve_path("c:\\").error, platform::dos::kPathNotFound);
 }
 
 }  // namespace
