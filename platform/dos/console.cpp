@@ -86,6 +86,10 @@ void Write(std::string_view cp437) {
   *core::streams().out << cp437_to_utf8(cp437);
 }
 
+void Write(char cp437) {
+  Write(std::string_view(&cp437, 1));
+}
+
 void Write(int32_t value) {
   *core::streams().out << value;
 }

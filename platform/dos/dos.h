@@ -122,6 +122,7 @@ void set_random_seed(uint32_t seed);
 
 // Console output: bytes of code page 437, written to the terminal as UTF-8.
 void Write(std::string_view cp437);
+void Write(char cp437);     // one character, not its number
 void Write(int32_t value);  // decimal, no leading blanks
 void WriteLn(std::string_view cp437 = {});
 
@@ -177,6 +178,7 @@ class ShortString {
   }
   unsigned char bytes_[N + 1] = {};
 };
+static_assert(sizeof(ShortString<79>) == 80, "a length byte, then the characters");
 
 // An array declared with the index range [Lo, Hi], every access checked: outside it the
 // program ends with run-time error 201, as range-checked code does.

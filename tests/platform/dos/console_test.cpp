@@ -81,9 +81,11 @@ TEST_F(Console, HungarianLettersBecomeUtf8) {
   testkit::CapturedConsole console;
   platform::dos::Write("m\x82lys\x82ge:");
   platform::dos::Write(int32_t{-639});
+  platform::dos::Write('\xA3');
+  platform::dos::Write(int16_t{7});
   platform::dos::WriteLn(" \x94");
   platform::dos::WriteLn();
-  EXPECT_EQ(console.out(), "mélysége:-639 ö\n\n");
+  EXPECT_EQ(console.out(), "mélysége:-639ú7 ö\n\n");
 }
 
 TEST_F(Console, KeepsTheControlBytesTheConsoleActsOnAndShowsTheRest) {
