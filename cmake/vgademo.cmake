@@ -21,12 +21,14 @@ function(vgademo_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 endfunction()
 
-# A test binary: vgademo_test(name SOURCES ... DEPS ...)
+# A test binary: vgademo_test(name SOURCES ... DEPS ... [PROPERTIES prop value ...])
+# PROPERTIES are further CTest properties of its tests (e.g. RESOURCE_LOCK).
 function(vgademo_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vgademo_testkit GTest::gtest_main GTest::gmock)
   vgademo_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "VGADEMO_BIN=${PROJECT_BINARY_DIR}/bin;VGADEMO_DISK=${PROJECT_SOURCE_DIR}/disk")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}."
+    PROPERTIES ENVIRONMENT "VGADEMO_BIN=${PROJECT_BINARY_DIR}/bin;VGADEMO_DISK=${PROJECT_SOURCE_DIR}/disk"
+    ${ARG_PROPERTIES})
 endfunction()

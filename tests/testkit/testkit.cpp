@@ -133,20 +133,15 @@ RunResult run_program(const std::string& program, const std::map<std::string, st
   return r;
 }
 
-Png read_png(const fs::path& path) {
-  Png out;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    ADD_FAILURE() << "no PNG at " << path;
-    return out;
-  }
+namespace {
+
+// libpng reports errors by longjmp: everything that outlives the jump is the caller's.
+bool read_png_into(FILE* f, Png& out) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    ADD_FAILURE() << "bad PNG at " << path;
-    return Png{};
+    return false;
   }
   png_init_io(png, f);
   png_read_info(png, info);
@@ -165,15 +160,31 @@ Png read_png(const fs::path& path) {
     out.phys_x = px;
     out.phys_y = py;
   }
-  out.indices.resize(static_cast<size_t>(out.width) * out.height);
-  if (out.bit_depth == 8 && out.color_type == PNG_COLOR_TYPE_PALETTE) {
+  const bool palette8 = out.bit_depth == 8 && out.color_type == PNG_COLOR_TYPE_PALETTE;
+  if (palette8) {
+    out.indices.resize(static_cast<size_t>(out.width) * out.height);
     for (int y = 0; y < out.height; ++y)
       png_read_row(png, out.indices.data() + static_cast<size_t>(y) * out.width, nullptr);
-  } else {
-    ADD_FAILURE() << path << " is not an 8-bit palette PNG";
   }
   png_destroy_read_struct(&png, &info, nullptr);
+  return palette8;
+}
+
+}  // namespace
+
+Png read_png(const fs::path& path) {
+  Png out;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    ADD_FAILURE() << "no PNG at " << path;
+    return out;
+  }
+  const bool ok = read_png_into(f, out);
   std::fclose(f);
+  if (!ok) {
+    ADD_FAILURE() << path << " is not a readable 8-bit palette PNG";
+    return Png{};
+  }
   return out;
 }
 
