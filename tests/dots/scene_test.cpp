@@ -54,9 +54,10 @@ void ExpectInvariants(const Snapshot& start, const Box& box, int top_colour) {
   for (int y = box.top + 1; y < box.bottom; ++y)
     for (int x = box.left + 1; x < box.right; ++x) {
       const uint8_t p = pixel(x, y);
-      if (p != 0)
+      if (p != 0) {
         ASSERT_TRUE(p < 32 && (colours_at[static_cast<size_t>(y) * width + x] & (1u << p)))
             << "colour " << int(p) << " at (" << x << ", " << y << ") is no dot's";
+      }
     }
 }
 
@@ -91,7 +92,9 @@ TEST(Dots, InvariantsHoldAfterEveryStepAndTheBorderStaysIntact) {
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width(); ++x) {
       const int want = dots_test::border_colour(kVgaBox, x, y);
-      if (want >= 0) ASSERT_EQ(pixel(x, y), want) << "at (" << x << ", " << y << ")";
+      if (want >= 0) {
+        ASSERT_EQ(pixel(x, y), want) << "at (" << x << ", " << y << ")";
+      }
     }
 }
 
