@@ -39,9 +39,8 @@ std::string Spaces(int n) {
   return std::string(n, ' ');
 }
 
-// Column `column` of the glyph of `code`, drawn at x `x` of the moving strip.
-void PutGlyphColumn(uint8_t code, int16_t column, int16_t x) {
-  const Glyph& glyph = Font.at(code);
+// Column `column` of `glyph`, drawn at x `x` of the moving strip.
+void PutGlyphColumn(const Glyph& glyph, int16_t column, int16_t x) {
   for (int16_t r = 0; r <= 15; ++r) {
     const bool set = (glyph.at(r).at(column / 8) & BitMask.at(column % 8)) != 0;
     PutPixel(x, StripY + r, set ? TextColour : r + 1);
@@ -186,15 +185,16 @@ void FeedColumns() {
     // This frame's shift left `old` columns empty at the right edge; a slower speed
     // would fill only the rightmost of them.
     if (ScrollSpeed != old && old >= 1)
-      for (int16_t k = old; k >= 1; --k) PutGlyphColumn(' ', GlyphColumn, 320 - k);
+      for (int16_t k = old; k >= 1; --k) PutGlyphColumn(Font.at(' '), GlyphColumn, 320 - k);
     NextTextPos();
     c = ScrollText.at(TextPos);
   }
   if (ScrollSpeed >= 1) {
     // Every speed divides 16 and commands come only at a character's start, so one
-    // frame's columns never run past the end of c.
+    // frame's columns never run past the end of c. A code below 32 has no glyph: 201.
+    const Glyph& glyph = Font.at(c);
     for (int16_t k = ScrollSpeed; k >= 1; --k) {
-      PutGlyphColumn(c, GlyphColumn, 320 - k);
+      PutGlyphColumn(glyph, GlyphColumn, 320 - k);
       GlyphColumn = GlyphColumn + 1;
       if (GlyphColumn == 16) {
         GlyphColumn = 0;
