@@ -45,6 +45,11 @@ struct State {
 
   std::vector<UserDriver> user_drivers;
   Tracer* tracer = nullptr;
+
+  // The core's clock and cost table, looked up once at InitGraph so PutPixel pays no
+  // call to reach them (neither object ever moves; the prices are read as they stand).
+  core::Clock* clock = nullptr;
+  const core::Costs* costs = nullptr;
 };
 
 extern State g_state;

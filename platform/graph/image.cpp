@@ -57,21 +57,22 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void* buffer) {
   // The part of each row that lies on the screen; the rest reads 0.
   const int left = std::clamp<int>(x1, 0, s.width), right = std::clamp<int>(x2 + 1, 0, s.width);
   const int inside = std::max(right - left, 0);
-  int64_t read = 0;
-  for (int r = 0; r < h; ++r, out += w) {
-    const int y = y1 + r;
-    if (y < 0 || y >= s.height || inside == 0) {
-      std::memset(out, 0, static_cast<std::size_t>(w));
-      continue;
-    }
-    const int before = left - x1;
-    std::memset(out, 0, static_cast<std::size_t>(before));
-    std::memcpy(out + before, s.pixels + static_cast<std::ptrdiff_t>(y) * s.width + left,
-                static_cast<std::size_t>(inside));
-    std::memset(out + before + inside, 0, static_cast<std::size_t>(w - before - inside));
-    read += inside;
+  const int before = inside ? left - x1 : w, after = w - before - inside;
+  const int top = std::clamp<int>(y1, 0, s.height), bottom = std::clamp<int>(y2 + 1, 0, s.height);
+  const int rows = inside ? std::max(bottom - top, 0) : 0;
+  const int rows_above = rows ? top - y1 : h;
+  // Rows off the screen, then the rows on it (zero margins only where a row is cut),
+  // then the rows below.
+  std::memset(out, 0, static_cast<std::size_t>(rows_above) * w);
+  out += static_cast<std::ptrdiff_t>(rows_above) * w;
+  const uint8_t* in = s.pixels + static_cast<std::ptrdiff_t>(top) * s.width + left;
+  for (int r = 0; r < rows; ++r, out += w, in += s.width) {
+    if (before) std::memset(out, 0, static_cast<std::size_t>(before));
+    std::memcpy(out + before, in, static_cast<std::size_t>(inside));
+    if (after) std::memset(out + before + inside, 0, static_cast<std::size_t>(after));
   }
-  detail::charge(core::costs().image_pixel, read);
+  std::memset(out, 0, static_cast<std::size_t>(h - rows_above - rows) * w);
+  detail::charge(core::costs().image_pixel, int64_t{rows} * inside);
 }
 
 void PutImage(int16_t x, int16_t y, const void* buffer, uint16_t op) {

@@ -9,8 +9,7 @@ void PutPixel(int16_t x, int16_t y, uint16_t colour) {
   detail::State& s = detail::graphics_on();
   if (s.tracer) [[unlikely]]
     s.tracer->put_pixel(x, y, colour);
-  const core::Costs& c = core::costs();
-  core::clock().charge(c.call + c.pixel);
+  s.clock->charge(s.costs->call + s.costs->pixel);
   if (static_cast<unsigned>(x) < static_cast<unsigned>(s.width) &&
       static_cast<unsigned>(y) < static_cast<unsigned>(s.height))
     s.pixels[y * s.width + x] = static_cast<uint8_t>(colour & s.colour_mask);

@@ -108,6 +108,8 @@ void start_mode(const vga::ModeInfo& mode, std::string dir) {
   s.thickness = NormWidth;
   s.x = s.y = 0;
   s.driver_dir = std::move(dir);
+  s.clock = &core::clock();
+  s.costs = &core::costs();
 }
 
 }  // namespace

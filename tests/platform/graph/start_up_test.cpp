@@ -1,0 +1,433 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/platform/graph/graph_fixture.h"
+
+namespace {
+
+using namespace platform::graph;
+using graph_test::ExitCodeOf;
+using graph_test::kNotInitialised;
+using graph_test::Machine;
+using graph_test::Pixel;
+using graph_test::PrintTo;
+using platform::core::AdapterKind;
+
+std::string Bundled(const char* relative) {
+  std::ifstream f(testkit::bundled_disk() / relative, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// ---- detection --------------------------------------------------------------------------
+
+struct Detection {
+  const char* name;
+  AdapterKind kind;
+  int16_t driver, mode;
+  int16_t max_x, max_y;
+  uint16_t max_colour;
+};
+
+class DetectTable : public testing::TestWithParam<Detection> {};
+
+TEST_P(DetectTable, FindsTheAdapterAndStartsItsModeFromTheBundledFiles) {
+  const Detection& c = GetParam();
+  Machine m(c.kind);
+  int16_t driver = 99, mode = 99;
+  DetectGraph(driver, mode);
+  EXPECT_EQ(driver, c.driver);
+  EXPECT_EQ(mode, c.mode);
+
+  InitGraph(driver, mode, "");
+  EXPECT_EQ(driver, c.driver);
+  EXPECT_EQ(mode, c.mode);
+  EXPECT_EQ(GraphResult(), grOk);
+  EXPECT_EQ(GetMaxX(), c.max_x);
+  EXPECT_EQ(GetMaxY(), c.max_y);
+  EXPECT_EQ(GetMaxColor(), c.max_colour);
+  EXPECT_EQ(platform::vga::adapter().width(), c.max_x + 1);
+  EXPECT_EQ(platform::vga::adapter().height(), c.max_y + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Adapters, DetectTable,
+    testing::Values(Detection{"Vga", AdapterKind::vga, VgaDriver, 2, 639, 479, 15},
+                    Detection{"Ega", AdapterKind::ega, EgaDriver, 1, 639, 349, 15},
+                    Detection{"Cga", AdapterKind::cga, CgaDriver, 0, 639, 199, 1},
+                    Detection{"Herc", AdapterKind::herc, HercDriver, 0, 719, 347, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Detect, NoAdapterGivesMinusTwoAndInitGraphFailsTheSame) {
+  Machine m(AdapterKind::none);
+  int16_t driver = 7, mode = 7;
+  DetectGraph(driver, mode);
+  EXPECT_EQ(driver, grNotDetected);
+  EXPECT_EQ(driver, -2);
+
+  driver = Detect;
+  InitGraph(driver, mode, "");
+  EXPECT_EQ(driver, grNotDetected);
+  EXPECT_EQ(GraphResult(), grNotDetected);
+  EXPECT_FALSE(platform::vga::adapter().graphics());
+}
+
+int16_t HookSaysMode1() {
+  return 1;
+}
+int16_t HookSaysNo() {
+  return -1;
+}
+
+TEST(Detect, AsksTheUserDriversHooksFirstThenTheHardware) {
+  Machine m;
+  const int16_t refusing = InstallUserDriver("NOPE", &HookSaysNo);
+  const int16_t tri = InstallUserDriver("tri256", &HookSaysMode1);
+  EXPECT_EQ(refusing, kFirstUserDriver);
+  EXPECT_EQ(tri, kFirstUserDriver + 1);
+  int16_t driver = Detect, mode = 0;
+  InitGraph(driver, mode, "c:\\zq\\bgi");
+  EXPECT_EQ(driver, tri);
+  EXPECT_EQ(mode, 1);
+  EXPECT_EQ(GetMaxX(), 319);
+  EXPECT_EQ(GetMaxColor(), 255);
+}
+
+TEST(Detect, HooksThatRefuseLeaveTheHardware) {
+  Machine m;
+  InstallUserDriver("tri256", &HookSaysNo);
+  int16_t driver = Detect, mode = 0;
+  InitGraph(driver, mode, "");
+  EXPECT_EQ(driver, VgaDriver);
+  EXPECT_EQ(mode, 2);
+}
+
+// ---- user drivers -----------------------------------------------------------------------
+
+TEST(InstallUserDriver, NumbersEachNameOnceWhateverItsCase) {
+  Machine m;
+  EXPECT_EQ(InstallUserDriver("tri256", nullptr), kFirstUserDriver);
+  EXPECT_EQ(InstallUserDriver("TRI256", nullptr), kFirstUserDriver);
+  EXPECT_EQ(InstallUserDriver("svga", nullptr), kFirstUserDriver + 1);
+  EXPECT_EQ(InstallUserDriver("tri256", nullptr), kFirstUserDriver);
+  EXPECT_EQ(GraphResult(), grOk);
+}
+
+TEST(InstallUserDriver, RefusesBadNamesAndAFullTable) {
+  Machine m;
+  for (const char* bad : {"", "NINECHARS", "..\\X", "c:X", "A B", "A.BGI"}) {
+    EXPECT_EQ(InstallUserDriver(bad, nullptr), grError) << '"' << bad << '"';
+    EXPECT_EQ(GraphResult(), grError);
+  }
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(InstallUserDriver("D" + std::to_string(i), nullptr), kFirstUserDriver + i);
+  EXPECT_EQ(InstallUserDriver("ONEMORE", nullptr), grError);
+  EXPECT_EQ(InstallUserDriver("D3", nullptr), kFirstUserDriver + 3) << "a known name still works";
+}
+
+// ---- finding the driver file ---------------------------------------------------------------
+
+struct Lookup {
+  const char* name;
+  std::vector<const char*> files;  // where TRI256.BGI lies on C:
+  const char* path;
+  int16_t result;
+};
+
+class DriverLookup : public testing::TestWithParam<Lookup> {};
+
+TEST_P(DriverLookup, PathThenCurrentDirectory) {
+  const Lookup& c = GetParam();
+  Machine m(AdapterKind::vga, false);
+  for (const char* f : c.files) m.drive.write(f, Bundled("zq/bgi/TRI256.BGI"));
+  int16_t driver = InstallUserDriver("tri256", nullptr), mode = 1;
+  InitGraph(driver, mode, c.path);
+  EXPECT_EQ(GraphResult(), c.result);
+  if (c.result == grOk) {
+    EXPECT_EQ(driver, kFirstUserDriver);
+    EXPECT_TRUE(platform::vga::adapter().graphics());
+  } else {
+    EXPECT_EQ(driver, c.result);
+    EXPECT_FALSE(platform::vga::adapter().graphics());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DriverLookup,
+    testing::Values(
+        Lookup{"BackslashAdded", {"zq/bgi/TRI256.BGI"}, "c:\\zq\\bgi", grOk},
+        Lookup{"EndsInBackslash", {"zq/bgi/TRI256.BGI"}, "c:\\zq\\bgi\\", grOk},
+        Lookup{"NamesMatchWhateverTheirCase", {"Zq/BGI/tri256.bgi"}, "C:\\ZQ\\bgi", grOk},
+        Lookup{"EndsInColon", {"TRI256.BGI"}, "c:", grOk},
+        Lookup{"RelativePath", {"zq/bgi/TRI256.BGI"}, "zq\\bgi", grOk},
+        Lookup{"EmptyIsTheCurrentDirectory", {"TRI256.BGI"}, "", grOk},
+        Lookup{"FallsBackToTheCurrentDirectory", {"TRI256.BGI"}, "c:\\zq\\bgi", grOk},
+        Lookup{"FallsBackWhenThePathDoesNotExist", {"TRI256.BGI"}, "c:\\nowhere", grOk},
+        Lookup{"EmptyDoesNotSearchSubdirectories", {"zq/bgi/TRI256.BGI"}, "", grFileNotFound},
+        Lookup{"OnlyTheDirectoryNamed", {"zq/bgi/TRI256.BGI"}, "c:\\zq", grFileNotFound},
+        Lookup{"NoFileAnywhere", {}, "c:\\zq\\bgi", grFileNotFound},
+        Lookup{"ADirectoryIsNoFile", {"zq/bgi/TRI256.BGI/x"}, "c:\\zq\\bgi", grFileNotFound},
+        Lookup{"OtherDrive", {"zq/bgi/TRI256.BGI"}, "d:\\zq\\bgi", grFileNotFound}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DriverLookup, AMalformedFileStopsTheSearchAndLeavesGraphicsOff) {
+  Machine m(AdapterKind::vga, false);
+  m.drive.write("zq/bgi/TRI256.BGI", "vgademo graphics driver 1\ndriver TRI256\n");
+  m.drive.write("TRI256.BGI", Bundled("zq/bgi/TRI256.BGI"));
+  int16_t driver = InstallUserDriver("tri256", nullptr), mode = 1;
+  InitGraph(driver, mode, "c:\\zq\\bgi");
+  EXPECT_EQ(driver, grInvalidDriver);
+  EXPECT_EQ(GraphResult(), grInvalidDriver);
+  EXPECT_FALSE(platform::vga::adapter().graphics());
+}
+
+TEST(DriverLookup, TheDetectedDriversFileToo) {
+  Machine m(AdapterKind::vga, false);
+  m.drive.write("VGA.BGI", Bundled("EGA.BGI"));  // the wrong driver's file
+  int16_t driver = Detect, mode = 0;
+  InitGraph(driver, mode, "");
+  EXPECT_EQ(driver, grInvalidDriver);
+}
+
+// ---- modes --------------------------------------------------------------------------------
+
+struct ModeCase {
+  const char* name;
+  AdapterKind kind;
+  int16_t driver, mode;
+  int16_t result;
+};
+
+class ModeTable : public testing::TestWithParam<ModeCase> {};
+
+TEST_P(ModeTable, AModeTheDriverOrTheAdapterLacksFails) {
+  const ModeCase& c = GetParam();
+  Machine m(c.kind);
+  int16_t driver = c.driver == kFirstUserDriver ? InstallUserDriver("tri256", nullptr) : c.driver;
+  int16_t mode = c.mode;
+  InitGraph(driver, mode, "c:\\zq\\bgi");
+  EXPECT_EQ(driver, c.result);
+  EXPECT_EQ(GraphResult(), c.result);
+  EXPECT_FALSE(platform::vga::adapter().graphics());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModeTable,
+    testing::Values(
+        ModeCase{"Tri256OnEga", AdapterKind::ega, kFirstUserDriver, 1, grInvalidMode},
+        ModeCase{"Tri256OnCga", AdapterKind::cga, kFirstUserDriver, 1, grInvalidMode},
+        ModeCase{"Tri256OnHerc", AdapterKind::herc, kFirstUserDriver, 1, grInvalidMode},
+        ModeCase{"Tri256OnNone", AdapterKind::none, kFirstUserDriver, 1, grInvalidMode},
+        ModeCase{"Tri256ModeZero", AdapterKind::vga, kFirstUserDriver, 0, grInvalidMode},
+        ModeCase{"VgaHighOnEga", AdapterKind::ega, VgaDriver, 2, grInvalidMode},
+        ModeCase{"VgaModeThree", AdapterKind::vga, VgaDriver, 3, grInvalidMode},
+        ModeCase{"HercOnVga", AdapterKind::vga, HercDriver, 0, grInvalidMode},
+        ModeCase{"NoSuchDriver", AdapterKind::vga, 7, 0, grInvalidDriver},
+        ModeCase{"UninstalledUserDriver", AdapterKind::vga, kFirstUserDriver + 1, 0,
+                 grInvalidDriver},
+        ModeCase{"NegativeDriver", AdapterKind::vga, grNotDetected, 0, grInvalidDriver}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- state after InitGraph, and again ---------------------------------------------------
+
+TEST(InitGraph, DefaultsThenCloseAndStartAgain) {
+  Machine m;
+  graph_test::StartTri256();
+  EXPECT_EQ(GetColor(), 255);
+  EXPECT_EQ(GetX(), 0);
+  EXPECT_EQ(GetY(), 0);
+  // Solid one-pixel lines in colour GetMaxColor, a solid fill in GetMaxColor.
+  Line(10, 5, 20, 5);
+  EXPECT_EQ(Pixel(10, 5), 255);
+  EXPECT_EQ(Pixel(15, 5), 255);
+  EXPECT_EQ(Pixel(15, 4), 0);
+  EXPECT_EQ(Pixel(15, 6), 0);
+  const PointType box[] = {{30, 30}, {40, 30}, {40, 40}, {30, 40}};
+  SetColor(7);
+  FillPoly(4, box);
+  EXPECT_EQ(Pixel(35, 35), 255);
+
+  SetLineStyle(SolidLn, 0, ThickWidth);
+  SetFillStyle(SolidFill, 3);
+  CloseGraph();
+  EXPECT_FALSE(platform::vga::adapter().graphics());
+  CloseGraph();  // nothing to close: no effect, no error
+  EXPECT_EQ(m.console.err(), "");
+
+  int16_t driver = kFirstUserDriver, mode = 1;
+  InitGraph(driver, mode, "c:\\zq\\bgi");
+  ASSERT_EQ(driver, kFirstUserDriver);
+  EXPECT_TRUE(platform::vga::adapter().graphics());
+  EXPECT_EQ(Pixel(15, 5), 0) << "a fresh screen";
+  EXPECT_EQ(GetColor(), 255);
+  FillPoly(4, box);
+  EXPECT_EQ(Pixel(35, 35), 255) << "fill back to its default";
+  EXPECT_EQ(Pixel(35, 39), 255);
+  EXPECT_EQ(Pixel(35, 41), 0) << "lines back to one pixel";
+}
+
+TEST(InitGraph, AFailureWhileGraphicsAreOnLeavesThemAsTheyWere) {
+  Machine m;
+  graph_test::StartTri256();
+  PutPixel(3, 4, 9);
+  int16_t driver = HercDriver, mode = 0;
+  InitGraph(driver, mode, "");
+  EXPECT_EQ(driver, grInvalidMode);
+  EXPECT_TRUE(platform::vga::adapter().graphics());
+  EXPECT_EQ(GetMaxX(), 319);
+  EXPECT_EQ(Pixel(3, 4), 9);
+}
+
+TEST(GraphResult, TellsEachFailureOnce) {
+  Machine m(AdapterKind::vga, false);
+  EXPECT_EQ(GraphResult(), grOk);
+  int16_t driver = VgaDriver, mode = 2;
+  InitGraph(driver, mode, "");
+  EXPECT_EQ(GraphResult(), grFileNotFound);
+  EXPECT_EQ(GraphResult(), grOk);
+}
+
+TEST(GetMaxXY, WithoutGraphicsTheLastModesLimits) {
+  Machine m;
+  EXPECT_EQ(GetMaxX(), 0);
+  EXPECT_EQ(GetMaxY(), 0);
+  graph_test::StartDetected();
+  CloseGraph();
+  EXPECT_EQ(GetMaxX(), 639);
+  EXPECT_EQ(GetMaxY(), 479);
+  EXPECT_EQ(m.console.err(), "");
+}
+
+// ---- without graphics -------------------------------------------------------------------
+
+struct Call {
+  const char* name;
+  void (*call)();
+};
+
+uint8_t g_image[64];
+
+const Call kNeedGraphics[] = {
+    {"ClearDevice", [] { ClearDevice(); }},
+    {"GetMaxColor", [] { GetMaxColor(); }},
+    {"GetX", [] { GetX(); }},
+    {"SetColor", [] { SetColor(1); }},
+    {"GetColor", [] { GetColor(); }},
+    {"SetLineStyle", [] { SetLineStyle(SolidLn, 0, ThickWidth); }},
+    {"SetFillStyle", [] { SetFillStyle(SolidFill, 1); }},
+    {"PutPixel", [] { PutPixel(1, 1, 1); }},
+    {"GetPixel", [] { GetPixel(1, 1); }},
+    {"Line", [] { Line(0, 0, 5, 5); }},
+    {"Rectangle", [] { Rectangle(0, 0, 5, 5); }},
+    {"FillPoly",
+     [] {
+       const PointType p[] = {{0, 0}, {5, 0}, {0, 5}};
+       FillPoly(3, p);
+     }},
+    {"ImageSize", [] { ImageSize(0, 0, 3, 3); }},
+    {"GetImage", [] { GetImage(0, 0, 3, 3, g_image); }},
+    {"SetTextStyle", [] { SetTextStyle(4, 0, 7); }},
+};
+
+class WithoutGraphics : public testing::TestWithParam<Call> {};
+
+TEST_P(WithoutGraphics, BeforeInitGraphTheErrorLineAndExitOne) {
+  Machine m;
+  EXPECT_EQ(ExitCodeOf(GetParam().call), 1);
+  EXPECT_EQ(m.console.err(), kNotInitialised);
+  EXPECT_EQ(m.console.out(), "");
+}
+
+TEST_P(WithoutGraphics, AfterAFailedInitGraphTheSame) {
+  Machine m(AdapterKind::none);
+  int16_t driver = Detect, mode = 0;
+  InitGraph(driver, mode, "");
+  EXPECT_EQ(ExitCodeOf(GetParam().call), 1);
+  EXPECT_EQ(m.console.err(), kNotInitialised);
+}
+
+TEST_P(WithoutGraphics, AfterCloseGraphTheSame) {
+  Machine m;
+  graph_test::StartTri256();
+  GetParam().call();  // fine while graphics are on
+  CloseGraph();
+  EXPECT_EQ(ExitCodeOf(GetParam().call), 1);
+  EXPECT_EQ(m.console.err(), kNotInitialised);
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, WithoutGraphics, testing::ValuesIn(kNeedGraphics),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WithoutGraphics, TheExemptOperationsWorkQuietly) {
+  Machine m;
+  int16_t driver = 0, mode = 0;
+  const uint8_t image[] = {0, 0, 0, 0, 7};
+  const int code = ExitCodeOf([&] {
+    DetectGraph(driver, mode);
+    InstallUserDriver("tri256", nullptr);
+    GraphResult();
+    GetMaxX();
+    GetMaxY();
+    PutImage(0, 0, image, CopyPut);
+    CloseGraph();
+  });
+  EXPECT_EQ(code, -1);
+  EXPECT_EQ(m.console.err(), "");
+  EXPECT_FALSE(platform::vga::adapter().graphics());
+}
+
+TEST(WithoutGraphics, AWholeRunEndsWithCodeOne) {
+  testkit::TempDir drive;
+  testkit::CapturedConsole console;
+  bool went_on = false;
+  const int code = platform::run_with(testkit::headless_settings(drive.path()), "graph", [&] {
+    int16_t driver = Detect, mode = 0;
+    InitGraph(driver, mode, "");  // no driver file on this drive
+    SetColor(3);
+    went_on = true;
+  });
+  EXPECT_EQ(code, 1);
+  EXPECT_FALSE(went_on);
+  EXPECT_EQ(console.err(), kNotInitialised);
+}
+
+// ---- fonts --------------------------------------------------------------------------------
+
+struct Font {
+  const char* name;
+  std::vector<const char*> files;
+  uint16_t font;
+  int16_t result;
+};
+
+class FontLookup : public testing::TestWithParam<Font> {};
+
+TEST_P(FontLookup, WhereTheDriverWasFoundElseTheCurrentDirectoryAndNothingDrawn) {
+  const Font& c = GetParam();
+  Machine m;
+  for (const char* f : c.files) m.drive.write(f, "font");
+  graph_test::StartTri256();
+  ClearDevice();
+  SetTextStyle(c.font, 0, 7);
+  EXPECT_EQ(GraphResult(), c.result);
+  const auto& a = platform::vga::adapter();
+  EXPECT_EQ(std::count(a.pixels(), a.pixels() + 320 * 200, 0), 320 * 200);
+  EXPECT_EQ(m.console.err(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FontLookup,
+    testing::Values(Font{"BesideTheDriver", {"zq/bgi/GOTH.CHR"}, 4, grOk},
+                    Font{"InTheCurrentDirectory", {"GOTH.CHR"}, 4, grOk},
+                    Font{"Missing", {}, 4, grFontNotFound},
+                    Font{"ElsewhereIsMissing", {"zq/GOTH.CHR"}, 4, grFontNotFound},
+                    Font{"AnotherFontsFileIsNotIt", {"zq/bgi/THIN.CHR"}, 4, grFontNotFound},
+                    Font{"BuiltInNeedsNoFile", {}, 0, grOk},
+                    Font{"NoSuchFont", {"zq/bgi/GOTH.CHR"}, 11, grInvalidFont}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
