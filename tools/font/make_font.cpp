@@ -110,6 +110,20 @@ bool WritePreview(const char* path, const std::vector<Bitmap>& cells) {
   return std::fclose(f) == 0 || Fail(std::string("cannot write ") + path);
 }
 
+// Renders all 96 glyphs of the font at `path` into `cells`.
+bool RenderFont(const char* path, std::vector<Bitmap>& cells) {
+  FT_Library library;
+  if (FT_Init_FreeType(&library) != 0) return Fail("cannot start FreeType");
+  FT_Face face;
+  bool ok = FT_New_Face(library, path, 0, &face) == 0 ||
+            Fail(std::string("cannot read the font ") + path);
+  if (ok) ok = FT_Set_Pixel_Sizes(face, kEmX, kEmY) == 0 || Fail("cannot size the font");
+  for (int code = kFirstCode; ok && code <= kLastCode; ++code)
+    ok = RenderGlyph(face, code, cells[code - kFirstCode]);
+  FT_Done_FreeType(library);  // and the face with it
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,22 +131,10 @@ int main(int argc, char** argv) {
     std::cerr << "usage: make_font FONT.ttf OUT.bin [PREVIEW.png]\n";
     return 2;
   }
-  FT_Library library;
-  FT_Face face;
-  if (FT_Init_FreeType(&library) != 0) return Fail("cannot start FreeType"), 1;
-  if (FT_New_Face(library, argv[1], 0, &face) != 0)
-    return Fail(std::string("cannot read the font ") + argv[1]), 1;
-  if (FT_Set_Pixel_Sizes(face, kEmX, kEmY) != 0) return Fail("cannot size the font"), 1;
-
   std::vector<Bitmap> cells(kGlyphs);
+  if (!RenderFont(argv[1], cells)) return 1;
   std::string bytes(kGlyphs * 32, '\0');
-  for (int code = kFirstCode; code <= kLastCode; ++code) {
-    if (!RenderGlyph(face, code, cells[code - kFirstCode])) return 1;
-    PackGlyph(cells[code - kFirstCode],
-              reinterpret_cast<uint8_t*>(&bytes[32 * (code - kFirstCode)]));
-  }
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
+  for (int g = 0; g < kGlyphs; ++g) PackGlyph(cells[g], reinterpret_cast<uint8_t*>(&bytes[32 * g]));
 
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), std::streamsize(bytes.size()));
