@@ -32,17 +32,17 @@ PointType ThirdPoint(PointType P, PointType Q) {
   return {RoundedQuotient(Sum16(2 * P.X + Q.X), 3), RoundedQuotient(Sum16(2 * P.Y + Q.Y), 3)};
 }
 
-// The stopping tests below read "<= 0" where the original read "= 0": the same for every
-// depth of 1 or more, and a stray depth of 0 or less draws one level instead of running
-// through 65536 levels of recursion.
+// Each pattern stops after this level when Depth is 1 or less. For every depth of 1 or
+// more that is "one less, stop at 0"; a stray depth of 0 or less draws one level and
+// stops, where counting a 16-bit depth down to 0 would run through 65536 levels.
 
 void SubdivideHalves(PointType P1, PointType P2, PointType P3, int16_t Depth) {
   const PointType M12 = MidPoint(P1, P2);
   const PointType M23 = MidPoint(P2, P3);
   const PointType M31 = MidPoint(P1, P3);
   FillTriangle(M12, M23, M31);
+  if (Depth <= 1) return;
   --Depth;
-  if (Depth <= 0) return;
   SubdivideHalves(M31, M23, P3, Depth);
   SubdivideHalves(P1, M12, M31, Depth);
   SubdivideHalves(M12, P2, M23, Depth);
@@ -60,8 +60,8 @@ void SubdivideThirds(PointType P1, PointType P2, PointType P3, int16_t Depth) {
   FillTriangle(A, G, F);
   FillTriangle(B, C, G);
   FillTriangle(G, D, E);
+  if (Depth <= 1) return;
   --Depth;
-  if (Depth <= 0) return;
   SubdivideThirds(P1, A, F, Depth);
   SubdivideThirds(A, B, G, Depth);
   SubdivideThirds(B, P2, C, Depth);
@@ -75,8 +75,8 @@ void SubdivideSkewed(PointType P1, PointType P2, PointType P3, int16_t Depth) {
   const PointType S2 = ThirdPoint(P3, P2);
   const PointType S3 = ThirdPoint(P1, P3);
   FillTriangle(S1, S2, S3);
+  if (Depth <= 1) return;
   --Depth;
-  if (Depth <= 0) return;
   SubdivideSkewed(S3, S2, P3, Depth);
   SubdivideSkewed(P1, S1, S3, Depth);
   SubdivideSkewed(S1, P2, S2, Depth);

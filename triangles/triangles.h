@@ -23,9 +23,10 @@
 #include "platform/graph/graph.h"
 #include "triangles/subdivision.h"
 
-// Deepest recursion the hand-entry dialogue accepts. Pattern 2 makes 3 * (6^d - 1) / 5
-// fills: 167,961 at depth 7, already over a million at 8, too many to watch being drawn.
-inline constexpr int16_t MaxDepth = 7;
+// Deepest recursion the hand-entry dialogue accepts; a deeper one is refused like any
+// value out of range. Pattern 2 makes 3 * (6^d - 1) / 5 fills: 1,007,769 at depth 8,
+// about 4 s of drawing on the reference machine; depth 9 would take six times as long.
+inline constexpr int16_t MaxDepth = 8;
 // The show ends when TriangleCount, starting at 1, reaches this: 74 triangles.
 inline constexpr int16_t ShowEnd = 75;
 
