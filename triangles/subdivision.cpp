@@ -12,7 +12,7 @@ int16_t RoundedQuotient(int16_t s, int16_t d) {
   return s >= 0 ? (s + half) / d : -((-s + half) / d);
 }
 
-// The sums are 16-bit integers, wrapping as the original's did; on screen they never do.
+// The sums are 16-bit integers and wrap as such; screen coordinates never come near.
 int16_t Sum16(int32_t value) {
   return static_cast<int16_t>(static_cast<uint16_t>(value));
 }
