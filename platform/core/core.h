@@ -169,8 +169,8 @@ int64_t time_of_day_ns();
 // VGADEMO_SPEED (all zero for "max"). The figures at speed 1 and how they were found are
 // in costs.cpp.
 struct Costs {
-  Nanos call = 0;          // any graphics library call that draws or reads pixels
-  Nanos pixel = 0;         // one PutPixel
+  Nanos call = 0;          // any graphics library call, a setter as much as a drawing
+  Nanos pixel = 0;         // one PutPixel, on top of its call
   Nanos line_pixel = 0;    // each pixel a line, rectangle or outline sets
   Nanos fill_pixel = 0;    // each pixel a polygon fill or ClearDevice sets
   Nanos image_pixel = 0;   // each pixel GetImage reads or PutImage writes
