@@ -1,11 +1,15 @@
 // Built without VGADEMO_WINDOW: there is no window to open.
 #include "platform/screen/presenter.h"
 #include "platform/screen/screen.h"
+#include "platform/screen/window.h"
 
 namespace platform::screen {
 
 std::unique_ptr<Presenter> make_window(std::string_view) {
   throw OutputError("this build has no window (configured with VGADEMO_WINDOW=OFF)");
 }
+
+// Nothing is ever presented, so the hook is never called.
+void window::set_presented_hook(PresentedHook) {}
 
 }  // namespace platform::screen

@@ -1,0 +1,62 @@
+// The window presenter's parts that need no SDL: where the picture goes in a window, the
+// scaling of the emulated screen into 32-bit pixels, and the hook its pacing tests use.
+//
+// window_sdl.cpp calls these for every refresh it shows; tests and benchmarks call them
+// directly. Sizes are in window pixels (SDL's logical pixels).
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+#include "platform/vga/vga.h"
+
+namespace platform::screen::window {
+
+struct Size {
+  int width = 0, height = 0;
+  friend bool operator==(const Size&, const Size&) = default;
+};
+
+struct Rect {
+  int x = 0, y = 0, width = 0, height = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// The picture of a `width` x `height` mode at scale 1 with its pixels at `aspect`: the
+// width kept, the height stretched or shrunk by the aspect (320 x 200 at 5:6 is
+// 320 x 240, 640 x 350 at 35:48 is 640 x 480).
+Size base_size(int width, int height, vga::PixelAspect aspect);
+
+// The picture of 320 x 200 at 4:3, the unit of the first window's size.
+inline constexpr Size kStandardBase{320, 240};
+inline constexpr int kFirstScale = 3;  // 960 x 720
+
+// Room left for the window manager's title bar when the first window's size is chosen
+// from the desktop's usable area.
+inline constexpr int kTitleBarAllowance = 40;
+
+// The first window: 960 x 720 when `usable` (the desktop's room for a window) holds it,
+// else the largest whole multiple of 320 x 240 that it holds, and never less than 1x.
+Size first_window_size(Size usable);
+
+// Where a picture of `base` goes in a window of `window`: the largest whole multiple of
+// base that fits, centred, black around it. A window smaller than base itself gets the
+// largest rectangle of base's proportions that fits. Empty when either is empty.
+Rect picture_rect(Size base, Size window);
+
+// Draws `frame` into `dest` (`size` pixels, `pitch` pixels from one row to the next),
+// each pixel value v as colours[v], nearest-neighbour into `rect` and `black` everywhere
+// else. Text mode (no graphics) is all black.
+void draw_picture(const vga::FrameView& frame, const std::array<uint32_t, 256>& colours,
+                  uint32_t black, Rect rect, uint32_t* dest, Size size, int pitch);
+
+// Called on the event-loop thread just after the window has put a refresh on the
+// display, with the refresh's index and the steady clock then. Tests of the pacing set
+// it; an empty function clears it.
+using PresentedHook =
+    std::function<void(uint64_t index, std::chrono::steady_clock::time_point shown)>;
+void set_presented_hook(PresentedHook hook);
+
+}  // namespace platform::screen::window

@@ -1,0 +1,139 @@
+// Where the window puts the picture and how it scales it: pure geometry, no display.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/screen/window.h"
+#include "platform/vga/vga.h"
+
+namespace {
+
+namespace win = platform::screen::window;
+using platform::vga::ModeId;
+
+TEST(WindowLayout, EveryModeIsShownAtFourToThree) {
+  struct Case {
+    ModeId mode;
+    win::Size base;
+  };
+  const Case cases[] = {
+      {ModeId::vga_320x200x256, {320, 240}}, {ModeId::vga_640x480x16, {640, 480}},
+      {ModeId::ega_640x350x16, {640, 480}},  {ModeId::ega_640x200x16, {640, 480}},
+      {ModeId::cga_640x200x2, {640, 480}},   {ModeId::herc_720x348x2, {720, 540}},
+  };
+  for (const Case& c : cases) {
+    const auto& m = platform::vga::mode_info(c.mode);
+    EXPECT_EQ(win::base_size(m.width, m.height, m.aspect), c.base)
+        << m.width << " x " << m.height << " at " << m.aspect.x << ":" << m.aspect.y;
+  }
+}
+
+TEST(WindowLayout, FirstWindowIs960x720OrTheLargestWholeScaleThatFits) {
+  struct Case {
+    win::Size usable, expected;
+  };
+  const Case cases[] = {
+      {{1920, 1040}, {960, 720}}, {{960, 720}, {960, 720}}, {{959, 1040}, {640, 480}},
+      {{1366, 700}, {640, 480}},  {{700, 500}, {640, 480}}, {{639, 479}, {320, 240}},
+      {{200, 100}, {320, 240}},   {{0, 0}, {320, 240}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(win::first_window_size(c.usable), c.expected)
+        << "desktop " << c.usable.width << " x " << c.usable.height;
+}
+
+TEST(WindowLayout, PictureTakesTheLargestWholeScaleCentredElseShrinksToFit) {
+  struct Case {
+    win::Size base, window;
+    win::Rect expected;
+  };
+  const Case cases[] = {
+      {{320, 240}, {960, 720}, {0, 0, 960, 720}},
+      {{320, 240}, {1100, 800}, {70, 40, 960, 720}},
+      {{320, 240}, {1920, 1080}, {320, 60, 1280, 960}},
+      {{320, 240}, {959, 720}, {159, 120, 640, 480}},
+      {{640, 480}, {960, 720}, {160, 120, 640, 480}},
+      {{720, 540}, {960, 720}, {120, 90, 720, 540}},
+      // Smaller than 1x: the largest 4:3 that fits, not an integer scale.
+      {{320, 240}, {300, 300}, {0, 37, 300, 225}},
+      {{320, 240}, {400, 100}, {133, 0, 133, 100}},
+      {{320, 240}, {0, 0}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(win::picture_rect(c.base, c.window), c.expected)
+        << "base " << c.base.width << " x " << c.base.height << " in " << c.window.width << " x "
+        << c.window.height;
+  }
+}
+
+// A 3 x 2 screen, each pixel its own value, drawn into a small buffer with a wider pitch,
+// returned as one letter per pixel: '.' black, 'a'.. the values 1.., '#' the pitch's
+// padding (which must stay untouched).
+std::vector<std::string> draw(const platform::vga::FrameView& frame, win::Rect rect,
+                              win::Size size) {
+  std::array<uint32_t, 256> colours{};
+  for (uint32_t v = 0; v < 256; ++v) colours[v] = 0x1000 + v;
+  constexpr uint32_t kBlack = 0x7777, kPad = 0xdead;
+  const int pitch = size.width + 2;
+  std::vector<uint32_t> buffer(static_cast<size_t>(pitch) * size.height, kPad);
+  win::draw_picture(frame, colours, kBlack, rect, buffer.data(), size, pitch);
+  std::vector<std::string> rows;
+  for (int y = 0; y < size.height; ++y) {
+    std::string row;
+    for (int x = 0; x < pitch; ++x) {
+      const uint32_t p = buffer[static_cast<size_t>(y) * pitch + x];
+      row += p == kBlack ? '.' : p == kPad ? '#' : static_cast<char>('a' + (p - 0x1000) - 1);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+platform::vga::FrameView three_by_two(const uint8_t* pixels) {
+  platform::vga::FrameView f;
+  f.graphics = true;
+  f.pixels = pixels;
+  f.width = 3;
+  f.height = 2;
+  f.colours = 256;
+  return f;
+}
+
+TEST(WindowScaling, WholeScaleRepeatsEachPixelAndLetterboxesBlack) {
+  const uint8_t pixels[] = {1, 2, 3, 4, 5, 6};
+  const std::vector<std::string> expected = {
+      "........##",  //
+      ".aabbcc.##",  //
+      ".aabbcc.##",  //
+      ".ddeeff.##",  //
+      ".ddeeff.##",  //
+      "........##",
+  };
+  EXPECT_EQ(draw(three_by_two(pixels), {1, 1, 6, 4}, {8, 6}), expected);
+}
+
+TEST(WindowScaling, UnevenScaleIsNearestNeighbourWithoutBlending) {
+  const uint8_t pixels[] = {1, 2, 3, 4, 5, 6};
+  // 3 -> 4 columns and 2 -> 3 rows, each window pixel showing the screen pixel under its
+  // centre: the middle column and the second row are the ones doubled.
+  const std::vector<std::string> expected = {
+      "abbc##",  //
+      "deef##",  //
+      "deef##",
+  };
+  EXPECT_EQ(draw(three_by_two(pixels), {0, 0, 4, 3}, {4, 3}), expected);
+}
+
+TEST(WindowScaling, TextModeIsAllBlack) {
+  platform::vga::FrameView text;  // graphics false
+  const std::vector<std::string> expected = {"....##", "....##"};
+  EXPECT_EQ(draw(text, {0, 0, 4, 2}, {4, 2}), expected);
+}
+
+TEST(WindowScaling, ARectangleOutsideTheBufferIsRefused) {
+  const uint8_t pixels[] = {1, 2, 3, 4, 5, 6};
+  EXPECT_THROW(draw(three_by_two(pixels), {1, 0, 4, 3}, {4, 3}), std::logic_error);
+}
+
+}  // namespace

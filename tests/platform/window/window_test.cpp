@@ -1,0 +1,552 @@
+// The SDL2 window on a real X display (Xvfb in CI): what it shows, read back from the X
+// server with xwd; how it keeps time; its keys. Skipped where no display is there.
+#include "platform/screen/window.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "platform/dos/dos.h"
+#include "platform/platform.h"
+#include "platform/screen/screen.h"
+#include "platform/vga/vga.h"
+#include "tests/testkit/testkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace win = platform::screen::window;
+using namespace platform;
+using core::AdapterKind;
+using vga::ModeId;
+
+constexpr core::Nanos kPeriod = core::kSecond * 1000 / core::kRefreshMilliHertz;
+
+std::string shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// The id of the X window whose title is exactly `title`, or "" (after a few seconds).
+std::string window_id(const std::string& title) {
+  std::string pattern;
+  for (char ch : title) {
+    if (std::string_view("()[]{}.*+?^$|\\").find(ch) != std::string_view::npos) pattern += '\\';
+    pattern += ch;
+  }
+  std::string id = shell("timeout 10 xdotool search --sync --onlyvisible --name '^" + pattern +
+                         "$' 2>/dev/null | head -n 1");
+  while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+  return id;
+}
+
+std::string window_title(const std::string& id) {
+  std::string t = shell("xdotool getwindowname " + id);
+  while (!t.empty() && t.back() == '\n') t.pop_back();
+  return t;
+}
+
+// What the X server holds for one window, as 8-bit RGB.
+struct Capture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  screen::Rgb8 at(int x, int y) const {
+    const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+  }
+};
+
+Capture capture(const std::string& title, const fs::path& dir) {
+  Capture c;
+  const auto xwd = dir / "capture.xwd", ppm = dir / "capture.ppm";
+  const std::string command = "xwd -silent -name '" + title + "' -out '" + xwd.string() +
+                              "' && convert '" + xwd.string() + "' '" + ppm.string() + "'";
+  if (std::system(command.c_str()) != 0) {
+    ADD_FAILURE() << "cannot capture the window: " << command;
+    return c;
+  }
+  std::ifstream f(ppm, std::ios::binary);
+  // The header's words, past any comment lines ImageMagick puts in.
+  const auto word = [&f] {
+    std::string w;
+    while (f >> w && w[0] == '#') std::getline(f, w);
+    return w;
+  };
+  const std::string magic = word();
+  c.width = std::atoi(word().c_str());
+  c.height = std::atoi(word().c_str());
+  const int max = std::atoi(word().c_str());
+  f.get();
+  if (magic != "P6" || max != 255) {
+    ADD_FAILURE() << "unexpected capture format " << magic << " " << max;
+    return Capture{};
+  }
+  c.rgb.resize(static_cast<size_t>(c.width) * c.height * 3);
+  f.read(reinterpret_cast<char*>(c.rgb.data()), static_cast<std::streamsize>(c.rgb.size()));
+  return c;
+}
+
+// An asymmetric picture in every colour count: diagonal bands that no flip, shift or
+// swapped axis leaves alone, and a solid 'F' (in the top colour) near the top left.
+uint8_t fixture_value(int x, int y, int colours) {
+  static const char* const kF[] = {"#####", "#....", "###..", "#....", "#...."};
+  const int fx = (x - 6) / 4, fy = (y - 6) / 4;
+  if (x >= 6 && y >= 6 && fx < 5 && fy < 5 && kF[fy][fx] == '#')
+    return static_cast<uint8_t>(colours == 256 ? 40 : colours - 1);
+  if (colours == 2) return static_cast<uint8_t>((x / 2 + y) % 3 == 0);
+  const int span = colours == 256 ? 37 : colours - 1;
+  return static_cast<uint8_t>(1 + (3 * x + 5 * y) % span);
+}
+
+void draw_fixture(ModeId mode) {
+  vga::Adapter& a = vga::adapter();
+  ASSERT_TRUE(a.set_mode(mode));
+  const int colours = a.mode().colours;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      a.pixels()[y * a.width() + x] = fixture_value(x, y, colours);
+  if (colours == 256) {
+    // Odd 6-bit values all over, so a careless 6 -> 8 bit conversion shows.
+    std::array<uint8_t, 768> table{};
+    for (int v = 1; v < 256; ++v) {
+      table[3 * v] = static_cast<uint8_t>((v * 17 + 3) % 64);
+      table[3 * v + 1] = static_cast<uint8_t>((v * 29 + 5) % 64);
+      table[3 * v + 2] = static_cast<uint8_t>((v * 43 + 11) % 64);
+    }
+    a.load_dac_block(0, 256, table.data());
+  }
+}
+
+void refreshes(int n) {
+  core::clock().wait(kPeriod * n);
+}
+
+void push_key(SDL_EventType type, SDL_Keycode key, uint16_t mod = KMOD_NONE) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = key;
+  e.key.keysym.mod = mod;
+  SDL_PushEvent(&e);
+}
+
+void push_text(const char* utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
+  SDL_PushEvent(&e);
+}
+
+// Runs the test with the host's current directory in `dir` (F12 writes there).
+class InDirectory {
+ public:
+  explicit InDirectory(const fs::path& dir) : saved_(fs::current_path()) { fs::current_path(dir); }
+  ~InDirectory() { fs::current_path(saved_); }
+
+ private:
+  fs::path saved_;
+};
+
+class Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!display_available()) GTEST_SKIP() << "no display to open a window on";
+  }
+  void TearDown() override { win::set_presented_hook({}); }
+  core::Settings settings(AdapterKind kind = AdapterKind::vga) const {
+    auto s = testkit::headless_settings(dir_.path());
+    s.display = core::Display::window;
+    s.clock = core::ClockMode::real;
+    s.adapter = kind;
+    return s;
+  }
+  testkit::TempDir dir_;
+};
+
+struct ModeCase {
+  AdapterKind adapter;
+  ModeId mode;
+  win::Rect picture;  // in the first window, 960 x 720
+};
+
+TEST_F(Window, ShowsEachModeAtFourToThreeWithExactColoursAndBlackInTextMode) {
+  const ModeCase cases[] = {
+      {AdapterKind::vga, ModeId::vga_320x200x256, {0, 0, 960, 720}},
+      {AdapterKind::vga, ModeId::vga_640x480x16, {160, 120, 640, 480}},
+      {AdapterKind::ega, ModeId::ega_640x350x16, {160, 120, 640, 480}},
+      {AdapterKind::cga, ModeId::cga_640x200x2, {160, 120, 640, 480}},
+      {AdapterKind::herc, ModeId::herc_720x348x2, {120, 90, 720, 540}},
+  };
+  for (const ModeCase& c : cases) {
+    const auto& info = vga::mode_info(c.mode);
+    SCOPED_TRACE(std::to_string(info.width) + " x " + std::to_string(info.height) + " x " +
+                 std::to_string(info.colours));
+    const std::string title = "window-capture";
+    Capture shown, text;
+    win::Size expected_window;
+    const int code = run_with(settings(c.adapter), title, [&] {
+      draw_fixture(c.mode);
+      refreshes(3);
+      SDL_Rect usable{};
+      ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+      expected_window = win::first_window_size({usable.w, usable.h - win::kTitleBarAllowance});
+      shown = capture(title, dir_.path());
+      vga::adapter().set_text_mode();
+      refreshes(3);
+      text = capture(title, dir_.path());
+    });
+    ASSERT_EQ(code, 0);
+    ASSERT_EQ(shown.width, expected_window.width);
+    ASSERT_EQ(shown.height, expected_window.height);
+    ASSERT_EQ(expected_window, (win::Size{960, 720})) << "the display is smaller than 960 x 760";
+
+    // Every pixel's centre shows its exact colour, and nothing in the picture is a colour
+    // the screen does not hold (no smoothing); around it, black.
+    vga::Adapter& a = vga::adapter();
+    ASSERT_TRUE(a.set_mode(c.mode));  // the palette of the mode, to know the colours
+    draw_fixture(c.mode);
+    const auto rgb = screen::rgb8_palette(a.frame());
+    std::set<std::array<uint8_t, 3>> used;
+    int wrong = 0;
+    for (int y = 0; y < info.height; ++y)
+      for (int x = 0; x < info.width; ++x) {
+        const screen::Rgb8 want = rgb[fixture_value(x, y, info.colours)];
+        used.insert({want.red, want.green, want.blue});
+        const int cx = c.picture.x + (2 * x + 1) * c.picture.width / (2 * info.width);
+        const int cy = c.picture.y + (2 * y + 1) * c.picture.height / (2 * info.height);
+        if (shown.at(cx, cy) != want && ++wrong <= 3)
+          ADD_FAILURE() << "pixel " << x << "," << y << " at " << cx << "," << cy;
+      }
+    EXPECT_EQ(wrong, 0);
+    int stray = 0, not_black = 0;
+    for (int y = 0; y < shown.height; ++y)
+      for (int x = 0; x < shown.width; ++x) {
+        const screen::Rgb8 p = shown.at(x, y);
+        const bool inside = x >= c.picture.x && x < c.picture.x + c.picture.width &&
+                            y >= c.picture.y && y < c.picture.y + c.picture.height;
+        if (inside && !used.contains({p.red, p.green, p.blue})) ++stray;
+        if (!inside && p != screen::Rgb8{0, 0, 0}) ++not_black;
+      }
+    EXPECT_EQ(stray, 0) << "colours in the picture that the screen does not hold";
+    EXPECT_EQ(not_black, 0) << "the letterbox is not black";
+    const bool text_black =
+        std::all_of(text.rgb.begin(), text.rgb.end(), [](uint8_t v) { return v == 0; });
+    EXPECT_TRUE(text_black && !text.rgb.empty()) << "text mode is not shown black";
+  }
+}
+
+TEST_F(Window, F12WritesNumberedScreenshotsWithThePixelAspect) {
+  struct Case {
+    AdapterKind adapter;
+    ModeId mode;
+    uint32_t phys_x, phys_y;
+  };
+  const Case cases[] = {
+      {AdapterKind::vga, ModeId::vga_320x200x256, 6, 5},
+      {AdapterKind::vga, ModeId::vga_640x480x16, 1, 1},
+      {AdapterKind::ega, ModeId::ega_640x350x16, 48, 35},
+      {AdapterKind::cga, ModeId::cga_640x200x2, 12, 5},
+      {AdapterKind::herc, ModeId::herc_720x348x2, 45, 29},
+  };
+  for (const Case& c : cases) {
+    const auto& info = vga::mode_info(c.mode);
+    SCOPED_TRACE(std::to_string(info.width) + " x " + std::to_string(info.height));
+    testkit::TempDir cwd;
+    InDirectory in(cwd.path());
+    testkit::CapturedConsole console;
+    const int code = run_with(settings(c.adapter), "shot", [&] {
+      vga::adapter().set_text_mode();
+      push_key(SDL_KEYDOWN, SDLK_F12);  // text mode: nothing to write
+      refreshes(2);
+      draw_fixture(c.mode);
+      push_key(SDL_KEYDOWN, SDLK_F12);
+      refreshes(2);
+      push_key(SDL_KEYDOWN, SDLK_F12);
+      refreshes(2);
+    });
+    ASSERT_EQ(code, 0);
+    EXPECT_NE(console.err().find("text mode"), std::string::npos) << console.err();
+    EXPECT_NE(console.err().find("screenshot shot-001.png"), std::string::npos) << console.err();
+    EXPECT_NE(console.err().find("screenshot shot-002.png"), std::string::npos) << console.err();
+    EXPECT_FALSE(fs::exists(cwd.path() / "shot-003.png"));
+    const testkit::Png png = testkit::read_png(cwd.path() / "shot-002.png");
+    ASSERT_EQ(png.width, info.width);
+    ASSERT_EQ(png.height, info.height);
+    EXPECT_EQ(png.palette.size(), static_cast<size_t>(info.colours));
+    EXPECT_TRUE(png.has_phys);
+    EXPECT_EQ(png.phys_x, c.phys_x);
+    EXPECT_EQ(png.phys_y, c.phys_y);
+    for (const auto& [x, y] : {std::pair{0, 0}, {7, 6}, {info.width - 1, 3}, {5, info.height - 1}})
+      EXPECT_EQ(png.at(x, y), fixture_value(x, y, info.colours)) << x << "," << y;
+  }
+}
+
+TEST_F(Window, AResizedWindowKeepsTheWholeScaleCentredInBlack) {
+  const std::string title = "window-resize";
+  Capture shown;
+  const int code = run_with(settings(), title, [&] {
+    draw_fixture(ModeId::vga_320x200x256);
+    refreshes(2);
+    const std::string id = window_id(title);
+    ASSERT_FALSE(id.empty());
+    shell("xdotool windowsize --sync " + id + " 1100 800");
+    refreshes(4);
+    shown = capture(title, dir_.path());
+  });
+  ASSERT_EQ(code, 0);
+  ASSERT_EQ(shown.width, 1100);
+  ASSERT_EQ(shown.height, 800);
+  const auto rgb = [&] {
+    vga::adapter().set_mode(ModeId::vga_320x200x256);
+    draw_fixture(ModeId::vga_320x200x256);
+    return screen::rgb8_palette(vga::adapter().frame());
+  }();
+  const screen::Rgb8 black{0, 0, 0};
+  EXPECT_EQ(shown.at(69, 400), black);
+  EXPECT_EQ(shown.at(1030, 400), black);
+  EXPECT_EQ(shown.at(500, 39), black);
+  EXPECT_EQ(shown.at(500, 760), black);
+  // 3x across, 3.6x down, from (70, 40).
+  for (const auto& [x, y] : {std::pair{0, 0}, {319, 0}, {0, 199}, {319, 199}, {8, 8}, {100, 57}})
+    EXPECT_EQ(shown.at(70 + 3 * x + 1, 40 + (36 * y + 18) / 10), rgb[fixture_value(x, y, 256)])
+        << x << "," << y;
+}
+
+TEST_F(Window, ShowsEveryRefreshInStepWithRealTime) {
+  std::vector<std::pair<uint64_t, std::chrono::steady_clock::time_point>> shown;
+  win::set_presented_hook([&](uint64_t index, auto at) { shown.emplace_back(index, at); });
+  const int code = run_with(settings(), "window-pacing", [&] {
+    draw_fixture(ModeId::vga_320x200x256);
+    // Two seconds of drawing in small steps, as a program does.
+    for (core::Nanos t = 0; t < 2 * core::kSecond; t += 3'000'000) {
+      vga::adapter().pixels()[(t / 3'000'000) % 64000] ^= 1;
+      core::clock().charge(3'000'000);
+    }
+  });
+  ASSERT_EQ(code, 0);
+  ASSERT_GE(shown.size(), 130u);
+  for (size_t i = 1; i < shown.size(); ++i)
+    ASSERT_EQ(shown[i].first, shown[i - 1].first + 1) << "a refresh was not shown";
+
+  const auto seconds = [](auto d) { return std::chrono::duration<double>(d).count(); };
+  const double period = 1.0 / 70.086;
+  const double mean =
+      seconds(shown.back().second - shown.front().second) / static_cast<double>(shown.size() - 1);
+  EXPECT_NEAR(mean, period, period * 0.01);
+  // Against the moments the refreshes fall at: none shown more than a refresh after
+  // the earliest-shown one's lead.
+  std::vector<double> offset;
+  for (const auto& [index, at] : shown)
+    offset.push_back(
+        seconds(at - shown.front().second) -
+        static_cast<double>(core::refresh_time(index) - core::refresh_time(shown.front().first)) /
+            core::kSecond);
+  const double earliest = *std::min_element(offset.begin(), offset.end());
+  const double latest = *std::max_element(offset.begin(), offset.end());
+  EXPECT_LE(latest - earliest, period) << "a refresh was shown more than one refresh late";
+}
+
+TEST_F(Window, TabFastForwardsEightTimesAndTheTitleSaysTheSpeed) {
+  struct Case {
+    std::optional<double> speed;
+    std::string normal, fast;
+  };
+  const Case cases[] = {
+      {1.0, "ff", "ff (8x)"},
+      {2.0, "ff (speed 2)", "ff (speed 2, 8x)"},
+      {0.5, "ff (speed 0.5)", "ff (speed 0.5, 8x)"},
+      {std::nullopt, "ff (speed max)", "ff (speed max, 8x)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.normal);
+    std::vector<std::pair<uint64_t, std::chrono::steady_clock::time_point>> fast;
+    bool recording = false;
+    win::set_presented_hook([&](uint64_t index, auto at) {
+      if (recording) fast.emplace_back(index, at);
+    });
+    std::string before, during, after;
+    double rate_during = 0;
+    auto s = settings();
+    s.speed = c.speed;
+    const int code = run_with(s, "ff", [&] {
+      vga::adapter().set_mode(ModeId::vga_320x200x256);
+      refreshes(2);
+      const std::string id = window_id(c.normal);
+      ASSERT_FALSE(id.empty()) << "no window titled " << c.normal;
+      before = window_title(id);
+      push_key(SDL_KEYDOWN, SDLK_TAB);
+      refreshes(2);
+      recording = true;
+      core::clock().wait(core::kSecond);
+      recording = false;
+      rate_during = core::real_pacer().rate();
+      during = window_title(id);
+      push_key(SDL_KEYUP, SDLK_TAB);
+      refreshes(2);
+      after = window_title(id);
+    });
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(before, c.normal);
+    EXPECT_EQ(during, c.fast);
+    EXPECT_EQ(after, c.normal);
+    EXPECT_EQ(rate_during, 8.0);
+    EXPECT_EQ(core::real_pacer().rate(), 1.0);
+    // Virtual time ran at 8x real time (the window shows only what a display can).
+    ASSERT_GE(fast.size(), 2u);
+    const double real =
+        std::chrono::duration<double>(fast.back().second - fast.front().second).count();
+    const double virtual_seconds = static_cast<double>(core::refresh_time(fast.back().first) -
+                                                       core::refresh_time(fast.front().first)) /
+                                   core::kSecond;
+    EXPECT_NEAR(virtual_seconds / real, 8.0, 0.4);
+  }
+}
+
+TEST_F(Window, PHoldsTheEmulatedPcUntilPressedAgainThenGoesOnWithoutRacing) {
+  std::vector<std::pair<uint64_t, std::chrono::steady_clock::time_point>> shown;
+  win::set_presented_hook([&](uint64_t index, auto at) { shown.emplace_back(index, at); });
+  std::atomic<bool> saw_paused = false;
+  constexpr auto kHeld = std::chrono::milliseconds(200);  // less than the pacer's own give-up
+  const int code = run_with(settings(), "pausing", [&] {
+    vga::adapter().set_mode(ModeId::vga_320x200x256);
+    refreshes(2);
+    const std::string id = window_id("pausing");
+    ASSERT_FALSE(id.empty());
+    // Resumes once the window says it is paused (the main thread is held meanwhile).
+    std::thread resumer([&] {
+      for (int i = 0; i < 100 && !saw_paused; ++i) {
+        saw_paused = window_title(id) == "pausing (paused)";
+        if (!saw_paused) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      std::this_thread::sleep_for(kHeld);
+      push_key(SDL_KEYDOWN, SDLK_p);
+    });
+    push_key(SDL_KEYDOWN, SDLK_p);
+    refreshes(20);
+    resumer.join();
+  });
+  ASSERT_EQ(code, 0);
+  EXPECT_TRUE(saw_paused);
+  // The pause is the longest gap between two refreshes; the ones after it come at the
+  // normal pace, not in a burst that makes up the held time.
+  ASSERT_GE(shown.size(), 2u);
+  size_t gap = 1;
+  for (size_t i = 2; i < shown.size(); ++i)
+    if (shown[i].second - shown[i - 1].second > shown[gap].second - shown[gap - 1].second) gap = i;
+  EXPECT_GE(shown[gap].second - shown[gap - 1].second, kHeld);
+  ASSERT_GE(shown.size() - gap, 11u);
+  const double after =
+      std::chrono::duration<double>(shown[gap + 10].second - shown[gap].second).count();
+  EXPECT_GT(after, 10 * 0.5 / 70.086) << "the refreshes after the pause came in a burst";
+}
+
+TEST_F(Window, EscOrClosingTheWindowEndsTheRunAtOnceWith130) {
+  struct Case {
+    const char* what;
+    SDL_Event event;
+  };
+  SDL_Event esc{}, close{}, quit{};
+  esc.type = SDL_KEYDOWN;
+  esc.key.state = SDL_PRESSED;
+  esc.key.keysym.sym = SDLK_ESCAPE;
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  quit.type = SDL_QUIT;
+  const Case cases[] = {{"Esc", esc}, {"the window's close button", close}, {"quit", quit}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool ran_on = false;
+    uint64_t pushed_at = 0;
+    const int code = run_with(settings(), "quitting", [&] {
+      vga::adapter().set_mode(ModeId::vga_320x200x256);
+      refreshes(1);
+      SDL_Event e = c.event;
+      if (e.type == SDL_WINDOWEVENT) e.window.windowID = SDL_GetWindowID(SDL_GetKeyboardFocus());
+      SDL_PushEvent(&e);
+      pushed_at = core::clock().refreshes();
+      core::clock().wait(core::kSecond);
+      ran_on = true;
+    });
+    EXPECT_EQ(code, core::kExitUserQuit);
+    EXPECT_FALSE(ran_on);
+    EXPECT_LE(core::clock().refreshes() - pushed_at, 2u) << "not ended at the next refresh";
+  }
+}
+
+TEST_F(Window, ReadKeyReadsTheWindowsKeyboard) {
+  struct Case {
+    const char* what;
+    std::function<void()> press;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a letter", [] { push_text("a"); }, "a"},
+      {"a Hungarian letter", [] { push_text("\xC3\xA1"); }, "\xA0"},
+      {"Enter", [] { push_key(SDL_KEYDOWN, SDLK_RETURN); }, "\r"},
+      {"F1, two parts", [] { push_key(SDL_KEYDOWN, SDLK_F1); }, std::string("\0;", 2)},
+      {"left arrow, two parts", [] { push_key(SDL_KEYDOWN, SDLK_LEFT); }, std::string("\0K", 2)},
+      {"Ctrl+C", [] { push_key(SDL_KEYDOWN, SDLK_c, KMOD_LCTRL); }, "\x03"},
+      {"in the order typed", [] { push_text("x"), push_text("y"); }, "xy"},
+      {"not the pause key's text", [] { push_text("p"), push_text("q"); }, "q"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string got;
+    const int code = run_with(settings(), "keys", [&] {
+      refreshes(1);
+      c.press();
+      for (size_t i = 0; i < c.expected.size(); ++i) got += dos::ReadKey();
+    });
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(got, c.expected);
+  }
+}
+
+TEST_F(Window, ReadKeyWaitsForAKeyWhileTheWindowStaysAlive) {
+  char got = 0;
+  const int code = run_with(settings(), "waiting", [&] {
+    vga::adapter().set_mode(ModeId::vga_320x200x256);
+    vga::adapter().pixels()[0] = 15;  // drawn after the last refresh: shown while waiting
+    std::thread typist([] {
+      const std::string id = window_id("waiting");
+      EXPECT_FALSE(id.empty());
+      push_text("z");
+    });
+    got = dos::ReadKey();
+    typist.join();
+  });
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(got, 'z');
+}
+
+// The built program, its window's Esc typed through the X server.
+TEST_F(Window, EscTypedIntoAProgramsWindowEndsItWith130) {
+  std::map<std::string, std::string> env{{"VGADEMO_DISPLAY", "window"},
+                                         {"VGADEMO_DRIVE_C", dir_.path().string()}};
+  for (const char* keep : {"DISPLAY", "XAUTHORITY"})
+    if (const char* v = std::getenv(keep)) env[keep] = v;
+  dir_.copy_from_disk("VGA.BGI");
+  std::thread typist([] {
+    const std::string id = window_id("dots");
+    EXPECT_FALSE(id.empty()) << "the dots window did not appear";
+    if (!id.empty()) shell("xdotool windowfocus --sync " + id + " key Escape");
+  });
+  const testkit::RunResult r = testkit::run_program("dots", env);
+  typist.join();
+  EXPECT_EQ(r.exit_code, core::kExitUserQuit) << r.err;
+}
+
+}  // namespace
