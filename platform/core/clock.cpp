@@ -31,10 +31,12 @@ void Clock::fire_refreshes() {
     const uint64_t index = next_refresh_index_++;
     const Nanos at = next_refresh_at_;
     next_refresh_at_ = refresh_time(next_refresh_index_);
+    // Real time first: a window shows refresh k when its moment has come, not as soon as
+    // the drawing has got there.
+    if (pacer_) pacer_->catch_up(at);
     // Copy: a listener may remove itself (a recorder that failed, a closed window).
     const auto listeners = listeners_;
     for (RefreshListener* l : listeners) l->on_refresh(index, at);
-    if (pacer_) pacer_->catch_up(at);
   }
 }
 
