@@ -1,0 +1,46 @@
+// The four programs as a user starts them: the bundled drive C:, headless, default settings.
+#include <gtest/gtest.h>
+
+#include "tests/testkit/testkit.h"
+
+namespace {
+
+const char* const kPrograms[] = {"scroller", "triangles", "picture", "dots"};
+
+TEST(Programs, EachRunsToItsEndOnTheBundledDrive) {
+  testkit::TempDir out;
+  for (const char* program : kPrograms) {
+    const auto shot = out.path() / (std::string(program) + ".png");
+    const auto r = testkit::run_program(program, {{"VGADEMO_SCREENSHOT", shot.string()}});
+    EXPECT_EQ(r.exit_code, 0) << program << ": " << r.err;
+    EXPECT_EQ(r.err, "") << program;
+    EXPECT_EQ(r.out, "") << program;
+    const auto png = testkit::read_png(shot);
+    EXPECT_GT(png.width, 0) << program;
+  }
+}
+
+TEST(Programs, ABadSettingStopsEachWithOneLineAnd64) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{{"VGADEMO_SPEED", "fast"}},
+       "vgademo: VGADEMO_SPEED accepts a positive number or max, not 'fast'\n"},
+      {{{"VGADEMO_SCREENSHOT", "/no/such/dir/x.png"}},
+       "vgademo: VGADEMO_SCREENSHOT accepts the path of a PNG file in a directory that exists, "
+       "not '/no/such/dir/x.png'\n"},
+      {{{"VGADEMO_ADAPTER", "svga"}},
+       "vgademo: VGADEMO_ADAPTER accepts vga, ega, cga, herc or none, not 'svga'\n"},
+  };
+  for (const char* program : kPrograms) {
+    for (const Case& c : cases) {
+      const auto r = testkit::run_program(program, c.env);
+      EXPECT_EQ(r.exit_code, 64) << program;
+      EXPECT_EQ(r.err, c.line) << program;
+    }
+  }
+}
+
+}  // namespace
