@@ -1,0 +1,24 @@
+// The scroller's whole run, and one of its frames: the program's own hot loop.
+#include "bench/whole_run.h"
+#include "scroller/scroller.h"
+#include "video/video.h"
+
+static const bool registered = bench::register_whole_run("scroller", [] {
+  VideoSupportStartUp();
+  ScrollerMain();
+});
+
+static void ScrollerFrame(benchmark::State& state) {
+  platform::reset(bench::headless(1.0));
+  VideoSupportStartUp();
+  ScrollerStartUp();
+  for (auto _ : state) {
+    if (FrameNo > FrameCount) {
+      state.PauseTiming();
+      ScrollerStartUp();
+      state.ResumeTiming();
+    }
+    DrawFrame();
+  }
+}
+BENCHMARK(ScrollerFrame);

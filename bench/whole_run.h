@@ -1,0 +1,46 @@
+// Whole headless runs of one program, in process: the time a test or a screenshot run
+// takes, with the virtual time the run covered reported beside it.
+//
+// Each run_<program>_bench.cpp registers its program's main line once with
+// register_whole_run; it is run at speed 1 and at speed max on the virtual clock, from
+// the bundled drive C:.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace bench {
+
+inline platform::core::Settings headless(std::optional<double> speed) {
+  platform::core::Settings s;
+  s.drive_c = VGADEMO_DISK_DIR;
+  s.display = platform::core::Display::headless;
+  s.clock = platform::core::ClockMode::virtual_time;
+  s.speed = speed;
+  s.time_of_day_ns = 12LL * 3600 * platform::core::kSecond;
+  return s;
+}
+
+inline bool register_whole_run(const std::string& program, std::function<void()> body) {
+  for (const auto& [label, speed] :
+       {std::pair<const char*, std::optional<double>>{"speed_1", 1.0}, {"speed_max", {}}}) {
+    benchmark::RegisterBenchmark(
+        ("WholeRun/" + program + "/" + label).c_str(),
+        [program, body, speed = speed](benchmark::State& state) {
+          const auto settings = headless(speed);
+          int code = 0;
+          for (auto _ : state) code = platform::run_with(settings, program, body);
+          if (code != 0) state.SkipWithError(("exit code " + std::to_string(code)).c_str());
+          state.counters["virtual_s"] =
+              static_cast<double>(platform::core::clock().now()) / platform::core::kSecond;
+        })
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}
+
+}  // namespace bench
