@@ -1,12 +1,14 @@
 // VGADEMO_RECORD=*.mp4 or *.webm: every refresh, at the refresh rate, through ffmpeg.
 //
 // Each frame is scaled nearest-neighbour to 1280 x 960, the 4:3 screen every mode fills,
-// so one video can hold modes of any size, and sent as raw RGB to an ffmpeg child that
-// encodes it near-lossless (a low constant rate factor; 4:2:0 chroma so that ordinary
-// players take it). The child writes a temporary name that is renamed once it has
-// finished well. Its diagnostics go to a log file, whose last line is quoted on failure.
-// The frames travel over a socket rather than a pipe, so a child that dies is an error to
-// report (EPIPE) and not a signal that ends the program.
+// so one video can hold modes of any size. It is made here in the video's own form (4:2:0
+// BT.709, which ordinary players take), straight from the mode's colours, and sent raw to
+// an ffmpeg child that only encodes it, near-lossless (constant rate factor 10), with
+// the fastest settings: the encoder is what a headless recording waits for. The child
+// writes a temporary name that is renamed once it has finished well; its diagnostics go
+// to a log file, whose last line is quoted on failure. The frames travel over a socket
+// rather than a pipe, so a child that dies is an error to report (EPIPE), not a signal
+// that ends the program.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -15,7 +17,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -74,28 +78,19 @@ class VideoRecording final : public Recording {
       if (!probe) throw OutputError("cannot write " + tmp_.string() + ": " + std::strerror(errno));
     }
 
-    std::vector<std::string> args{ffmpeg.string(),
-                                  "-hide_banner",
-                                  "-loglevel",
-                                  "error",
-                                  "-y",
-                                  "-f",
-                                  "rawvideo",
-                                  "-pix_fmt",
-                                  "rgb24",
-                                  "-video_size",
-                                  std::to_string(kWidth) + "x" + std::to_string(kHeight),
-                                  "-framerate",
-                                  "70086/1000",
-                                  "-i",
-                                  "pipe:0"};
+    const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    std::vector<std::string> args{ffmpeg.string(), "-hide_banner", "-loglevel", "error", "-y"};
+    args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", size});
+    args.insert(args.end(), {"-framerate", "70086/1000", "-i", "pipe:0"});
+    args.insert(args.end(), {"-colorspace", "bt709", "-color_primaries", "bt709"});
+    args.insert(args.end(), {"-color_trc", "bt709", "-color_range", "tv"});
     if (container == "mp4") {
-      args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "10", "-pix_fmt",
-                               "yuv420p", "-f", "mp4"});
+      args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "10"});
+      args.insert(args.end(), {"-f", "mp4"});
     } else {
-      args.insert(args.end(),
-                  {"-c:v", "libvpx-vp9", "-crf", "10", "-b:v", "0", "-deadline", "realtime",
-                   "-cpu-used", "8", "-row-mt", "1", "-pix_fmt", "yuv420p", "-f", "webm"});
+      args.insert(args.end(), {"-c:v", "libvpx-vp9", "-crf", "10", "-b:v", "0"});
+      args.insert(args.end(), {"-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1"});
+      args.insert(args.end(), {"-f", "webm"});
     }
     args.push_back(tmp_.string());
 
@@ -119,7 +114,7 @@ class VideoRecording final : public Recording {
       throw OutputError("cannot start " + ffmpeg.string() + ": " + std::strerror(rc));
     }
     socket_ = sockets[0];
-    frame_.resize(static_cast<size_t>(kWidth) * kHeight * 3);
+    frame_.resize(static_cast<size_t>(kWidth) * kHeight * 3 / 2);
   }
 
   ~VideoRecording() override { abandon(); }
@@ -175,29 +170,68 @@ class VideoRecording final : public Recording {
   uint64_t frames() const override { return written_; }
 
  private:
-  // Nearest neighbour: output pixel (x, y) shows source pixel (x * w / 1280, y * h / 960).
+  // Nearest neighbour, by pixel centres: output pixel x shows source pixel
+  // floor((x + 1/2) * w / 1280), and likewise down. The frame is made in the video's own
+  // form, 4:2:0 BT.709 in studio range, from the colours of the mode, so ffmpeg has
+  // nothing to convert: each chroma sample is the mean of the 2 x 2 pixels it covers.
   void scale(const Picture& p) {
-    if (p.width != columns_for_) {
+    if (p.width != columns_for_ || p.height != rows_for_) {
       columns_for_ = p.width;
+      rows_for_ = p.height;
       source_column_.resize(kWidth);
-      for (int x = 0; x < kWidth; ++x) source_column_[x] = x * p.width / kWidth;
+      source_row_.resize(kHeight);
+      for (int x = 0; x < kWidth; ++x) source_column_[x] = (2 * x + 1) * p.width / (2 * kWidth);
+      for (int y = 0; y < kHeight; ++y) source_row_[y] = (2 * y + 1) * p.height / (2 * kHeight);
     }
     const uint8_t mask = static_cast<uint8_t>(p.colours >= 256 ? 255 : p.colours - 1);
-    uint8_t* out = frame_.data();
-    int previous_row = -1;
-    for (int y = 0; y < kHeight; ++y, out += kWidth * 3) {
-      const int sy = y * p.height / kHeight;
-      if (sy == previous_row) {
-        std::copy_n(out - kWidth * 3, kWidth * 3, out);
+    std::array<uint8_t, 256> luma;
+    std::array<uint16_t, 256> cb, cr;
+    for (int i = 0; i < 256; ++i) {
+      const double r = p.rgb[i].red / 255.0, g = p.rgb[i].green / 255.0, b = p.rgb[i].blue / 255.0;
+      const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+      luma[i] = static_cast<uint8_t>(std::lround(16 + 219 * y));
+      cb[i] = static_cast<uint16_t>(std::lround(128 + 224 * (b - y) / 1.8556));
+      cr[i] = static_cast<uint16_t>(std::lround(128 + 224 * (r - y) / 1.5748));
+    }
+    uint8_t* y_plane = frame_.data();
+    uint8_t* cb_plane = y_plane + kWidth * kHeight;
+    uint8_t* cr_plane = cb_plane + kWidth * kHeight / 4;
+    const auto source = [&](int y) {
+      return p.pixels + static_cast<size_t>(source_row_[y]) * p.width;
+    };
+    // Rows repeat four or five times over: each is made once and copied.
+    for (int y = 0; y < kHeight; ++y) {
+      uint8_t* out = y_plane + static_cast<size_t>(y) * kWidth;
+      if (y > 0 && source_row_[y] == source_row_[y - 1]) {
+        std::copy_n(out - kWidth, kWidth, out);
         continue;
       }
-      previous_row = sy;
-      const uint8_t* row = p.pixels + static_cast<size_t>(sy) * p.width;
-      for (int x = 0; x < kWidth; ++x) {
-        const Rgb8 c = p.rgb[row[source_column_[x]] & mask];
-        out[3 * x] = c.red;
-        out[3 * x + 1] = c.green;
-        out[3 * x + 2] = c.blue;
+      const uint8_t* row = source(y);
+      for (int x = 0; x < kWidth; ++x) out[x] = luma[row[source_column_[x]] & mask];
+    }
+    constexpr int kChromaWidth = kWidth / 2;
+    cb_sum_.resize(static_cast<size_t>(p.width));
+    cr_sum_.resize(static_cast<size_t>(p.width));
+    for (int cy = 0; cy < kHeight / 2; ++cy) {
+      uint8_t* out_cb = cb_plane + static_cast<size_t>(cy) * kChromaWidth;
+      uint8_t* out_cr = cr_plane + static_cast<size_t>(cy) * kChromaWidth;
+      if (cy > 0 && source_row_[2 * cy] == source_row_[2 * cy - 2] &&
+          source_row_[2 * cy + 1] == source_row_[2 * cy - 1]) {
+        std::copy_n(out_cb - kChromaWidth, kChromaWidth, out_cb);
+        std::copy_n(out_cr - kChromaWidth, kChromaWidth, out_cr);
+        continue;
+      }
+      const uint8_t* top = source(2 * cy);
+      const uint8_t* bottom = source(2 * cy + 1);
+      for (int x = 0; x < p.width; ++x) {
+        const uint8_t a = top[x] & mask, b = bottom[x] & mask;
+        cb_sum_[x] = static_cast<uint16_t>(cb[a] + cb[b]);
+        cr_sum_[x] = static_cast<uint16_t>(cr[a] + cr[b]);
+      }
+      for (int cx = 0; cx < kChromaWidth; ++cx) {
+        const int x0 = source_column_[2 * cx], x1 = source_column_[2 * cx + 1];
+        out_cb[cx] = static_cast<uint8_t>((cb_sum_[x0] + cb_sum_[x1] + 2) / 4);
+        out_cr[cx] = static_cast<uint8_t>((cr_sum_[x0] + cr_sum_[x1] + 2) / 4);
       }
     }
   }
@@ -243,8 +277,9 @@ class VideoRecording final : public Recording {
   pid_t child_ = -1;
   int socket_ = -1;
   std::vector<uint8_t> frame_;
-  std::vector<int> source_column_;
-  int columns_for_ = -1;
+  std::vector<int> source_column_, source_row_;
+  std::vector<uint16_t> cb_sum_, cr_sum_;  // one source row's chroma, top row + bottom row
+  int columns_for_ = -1, rows_for_ = -1;
   uint64_t written_ = 0;
 };
 
