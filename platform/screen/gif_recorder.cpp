@@ -258,7 +258,14 @@ class GifRecording final : public Recording {
     const size_t length = EGifGCBToExtension(&gcb, extension);
     check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension));
     Map local;
-    if (f.local) local = make_map(*f.local);
+    if (f.local) {
+      local = make_map(*f.local);
+    } else if (gif_->Image.ColorMap) {
+      // giflib keeps a copy of the last local table and drops it, unfreed, when an image
+      // comes without one.
+      GifFreeMapObject(gif_->Image.ColorMap);
+      gif_->Image.ColorMap = nullptr;
+    }
     check(EGifPutImageDesc(gif_, f.left, f.top, f.width, f.height, false, local.get()));
     for (int y = 0; y < f.height; ++y)
       check(EGifPutLine(gif_, f.indices.data() + static_cast<size_t>(y) * f.width, f.width));
