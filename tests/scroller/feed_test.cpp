@@ -142,14 +142,22 @@ TEST_F(Feed, ColourCommandsChangeOnlyThePaletteTheyName) {
     RgbTriple text;
     bool yellowBars, blueBand;
   };
-  const RgbTriple yellow{63, 63, 0};
+  // The text starts in a colour no command sets, so 140 (yellow, the start-up colour)
+  // shows too.
+  const RgbTriple before{5, 6, 7};
   for (const Case c : {Case{140, {63, 63, 0}, false, false}, Case{141, {0, 63, 0}, false, false},
                        Case{142, {0, 0, 0}, false, false}, Case{143, {32, 32, 32}, false, false},
-                       Case{144, {32, 0, 0}, false, false}, Case{150, yellow, false, true},
-                       Case{160, yellow, true, false}, Case{161, yellow, false, false},
-                       Case{145, yellow, false, false}, Case{255, yellow, false, false}}) {
+                       Case{144, {32, 0, 0}, false, false}, Case{150, before, false, true},
+                       Case{160, before, true, false}, Case{161, before, false, false},
+                       // Codes beside the ones that mean something do nothing.
+                       Case{134, before, false, false}, Case{139, before, false, false},
+                       Case{145, before, false, false}, Case{149, before, false, false},
+                       Case{151, before, false, false}, Case{159, before, false, false},
+                       Case{162, before, false, false}, Case{169, before, false, false},
+                       Case{173, before, false, false}, Case{255, before, false, false}}) {
     SCOPED_TRACE(testing::Message() << "code " << c.code);
     Ready(TestFont(), Code(c.code) + "A", 1);
+    DacPalette.at(17) = before;
     BackPalette.at(4).Green = 7;  // 161 clears it, 160 sets it to red
     const PaletteTable back = BackPalette, bar = BarPalette;
     FeedColumns();
@@ -164,20 +172,21 @@ TEST_F(Feed, ColourCommandsChangeOnlyThePaletteTheyName) {
       EXPECT_EQ(BarPalette.at(i), (c.blueBand ? RgbTriple{0, 0, b.Blue} : b)) << "band " << i;
     }
     EXPECT_EQ(ScrollSpeed, 1);
+    EXPECT_FALSE(Paused);
     EXPECT_EQ(CopyY, 0);
   }
 }
 
 struct SpeedCase {
-  int code, speed;
+  int code, from, speed;  // from: the speed before, never the one the code sets
 };
 
 TEST_F(Feed, SpeedCommands) {
-  for (const SpeedCase c : {SpeedCase{128, 1}, SpeedCase{129, 2}, SpeedCase{130, 4},
-                            SpeedCase{131, 8}, SpeedCase{132, 16}}) {
+  for (const SpeedCase c : {SpeedCase{128, 8, 1}, SpeedCase{129, 8, 2}, SpeedCase{130, 8, 4},
+                            SpeedCase{131, 4, 8}, SpeedCase{132, 8, 16}}) {
     SCOPED_TRACE(testing::Message() << "code " << c.code);
     const auto font = TestFont();
-    Ready(font, Code(c.code) + "AA", 8);
+    Ready(font, Code(c.code) + "AA", uint8_t(c.from));
     FeedColumns();
     EXPECT_EQ(ScrollSpeed, c.speed);
     EXPECT_FALSE(Paused);
@@ -289,6 +298,39 @@ TEST_F(Feed, ACodeWithoutAGlyphIsARangeError) {
     EXPECT_EQ(e.code, 201);
   }
   EXPECT_EQ(console.err(), "Runtime error 201 at FeedColumns.\n");
+}
+
+// Every table is range-checked: an index that has left its range, whichever table it
+// reads, ends the program with 201 at the routine that read it.
+TEST_F(Feed, AnIndexOutsideItsTableIsARangeError) {
+  struct Case {
+    const char* what;
+    void (*spoil)();
+    void (*run)();
+    const char* place;
+  };
+  for (const Case c : {
+           Case{"BarPhase 16", [] { BarPhase = 16; }, DrawFrame, "DrawFrame"},
+           Case{"BarPhase -1", [] { BarPhase = -1; }, DrawFrame, "DrawFrame"},
+           Case{"WaveIndex 100", [] { WaveIndex = 100; }, DrawFrame, "DrawFrame"},
+           Case{"TextPos 0", [] { TextPos = 0; }, FeedColumns, "FeedColumns"},
+           Case{"TextPos 251", [] { TextPos = 251; }, FeedColumns, "FeedColumns"},
+           Case{"GlyphColumn 16", [] { GlyphColumn = 16; }, FeedColumns, "PutGlyphColumn"},
+       }) {
+    SCOPED_TRACE(c.what);
+    StartUp(TestFont().bytes());
+    UseText("AB");
+    c.spoil();
+    const size_t reported = console.err().size();
+    try {
+      c.run();
+      ADD_FAILURE() << "no run-time error";
+    } catch (const platform::core::ProgramExit& e) {
+      EXPECT_EQ(e.code, 201);
+    }
+    EXPECT_EQ(console.err().substr(reported),
+              std::string("Runtime error 201 at ") + c.place + ".\n");
+  }
 }
 
 }  // namespace
