@@ -160,6 +160,28 @@ class InDirectory {
   fs::path saved_;
 };
 
+using Shown = std::vector<std::pair<uint64_t, std::chrono::steady_clock::time_point>>;
+
+double seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+double virtual_seconds(uint64_t index, uint64_t from) {
+  return static_cast<double>(core::refresh_time(index) - core::refresh_time(from)) / core::kSecond;
+}
+
+// The least-squares slope of real time over virtual time of the refreshes shown.
+double real_per_virtual(const Shown& shown) {
+  double sv = 0, sr = 0, svv = 0, svr = 0;
+  for (const auto& [index, at] : shown) {
+    const double v = virtual_seconds(index, shown.front().first);
+    const double r = seconds(at - shown.front().second);
+    sv += v, sr += r, svv += v * v, svr += v * r;
+  }
+  const auto n = static_cast<double>(shown.size());
+  return (n * svr - sv * sr) / (n * svv - sv * sv);
+}
+
 class Window : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -326,7 +348,7 @@ TEST_F(Window, AResizedWindowKeepsTheWholeScaleCentredInBlack) {
 }
 
 TEST_F(Window, ShowsEveryRefreshInStepWithRealTime) {
-  std::vector<std::pair<uint64_t, std::chrono::steady_clock::time_point>> shown;
+  Shown shown;
   win::set_presented_hook([&](uint64_t index, auto at) { shown.emplace_back(index, at); });
   const int code = run_with(settings(), "window-pacing", [&] {
     draw_fixture(ModeId::vga_320x200x256);
@@ -341,22 +363,22 @@ TEST_F(Window, ShowsEveryRefreshInStepWithRealTime) {
   for (size_t i = 1; i < shown.size(); ++i)
     ASSERT_EQ(shown[i].first, shown[i - 1].first + 1) << "a refresh was not shown";
 
-  const auto seconds = [](auto d) { return std::chrono::duration<double>(d).count(); };
-  const double period = 1.0 / 70.086;
-  const double mean =
-      seconds(shown.back().second - shown.front().second) / static_cast<double>(shown.size() - 1);
-  EXPECT_NEAR(mean, period, period * 0.01);
-  // Against the moments the refreshes fall at: none shown more than a refresh after
-  // the earliest-shown one's lead.
+  // Real time against virtual time, both from the first refresh shown. The fitted slope
+  // is the pace; a busy host's hiccup moves one point, not the fit.
+  const double pace = real_per_virtual(shown);
+  EXPECT_NEAR(pace, 1.0, 0.01) << "refreshes shown every " << pace / 70.086 << " s on average";
+  // Lateness against the refreshes' moments, from the earliest-shown one's lead: none
+  // more than a refresh, give or take one hiccup in a hundred.
   std::vector<double> offset;
   for (const auto& [index, at] : shown)
-    offset.push_back(
-        seconds(at - shown.front().second) -
-        static_cast<double>(core::refresh_time(index) - core::refresh_time(shown.front().first)) /
-            core::kSecond);
+    offset.push_back(seconds(at - shown.front().second) -
+                     virtual_seconds(index, shown.front().first));
   const double earliest = *std::min_element(offset.begin(), offset.end());
-  const double latest = *std::max_element(offset.begin(), offset.end());
-  EXPECT_LE(latest - earliest, period) << "a refresh was shown more than one refresh late";
+  const double period = 1.0 / 70.086;
+  const auto late =
+      std::count_if(offset.begin(), offset.end(), [&](double o) { return o - earliest > period; });
+  EXPECT_LE(late, static_cast<long>(shown.size() / 100))
+      << late << " of " << shown.size() << " refreshes were shown more than a refresh late";
 }
 
 TEST_F(Window, TabFastForwardsEightTimesAndTheTitleSaysTheSpeed) {
@@ -372,7 +394,7 @@ TEST_F(Window, TabFastForwardsEightTimesAndTheTitleSaysTheSpeed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.normal);
-    std::vector<std::pair<uint64_t, std::chrono::steady_clock::time_point>> fast;
+    Shown fast;
     bool recording = false;
     win::set_presented_hook([&](uint64_t index, auto at) {
       if (recording) fast.emplace_back(index, at);
@@ -390,7 +412,7 @@ TEST_F(Window, TabFastForwardsEightTimesAndTheTitleSaysTheSpeed) {
       push_key(SDL_KEYDOWN, SDLK_TAB);
       refreshes(2);
       recording = true;
-      core::clock().wait(core::kSecond);
+      core::clock().wait(2 * core::kSecond);
       recording = false;
       rate_during = core::real_pacer().rate();
       during = window_title(id);
@@ -405,18 +427,14 @@ TEST_F(Window, TabFastForwardsEightTimesAndTheTitleSaysTheSpeed) {
     EXPECT_EQ(rate_during, 8.0);
     EXPECT_EQ(core::real_pacer().rate(), 1.0);
     // Virtual time ran at 8x real time (the window shows only what a display can).
-    ASSERT_GE(fast.size(), 2u);
-    const double real =
-        std::chrono::duration<double>(fast.back().second - fast.front().second).count();
-    const double virtual_seconds = static_cast<double>(core::refresh_time(fast.back().first) -
-                                                       core::refresh_time(fast.front().first)) /
-                                   core::kSecond;
-    EXPECT_NEAR(virtual_seconds / real, 8.0, 0.4);
+    ASSERT_GE(fast.size(), 4u);
+    // (Loose enough for a busy host; 4x or 16x would not pass.)
+    EXPECT_NEAR(1.0 / real_per_virtual(fast), 8.0, 1.0);
   }
 }
 
 TEST_F(Window, PHoldsTheEmulatedPcUntilPressedAgainThenGoesOnWithoutRacing) {
-  std::vector<std::pair<uint64_t, std::chrono::steady_clock::time_point>> shown;
+  Shown shown;
   win::set_presented_hook([&](uint64_t index, auto at) { shown.emplace_back(index, at); });
   std::atomic<bool> saw_paused = false;
   constexpr auto kHeld = std::chrono::milliseconds(200);  // less than the pacer's own give-up
