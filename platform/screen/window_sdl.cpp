@@ -332,10 +332,14 @@ class SdlWindow final : public Presenter, public dos::KeySource {
 
   void toggle_fullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!full) SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
     if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
       say(std::string("fullscreen: ") + SDL_GetError());
       return;
     }
+    // Back to the size it had: without a window manager to confirm sizes, SDL would
+    // otherwise go on drawing for the desktop's size into the smaller window.
+    if (full) SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
     SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
     redraw_ = true;
   }
@@ -420,6 +424,7 @@ class SdlWindow final : public Presenter, public dos::KeySource {
   SDL_Window* window_ = nullptr;
   SDL_Surface* staging_ = nullptr;
   std::optional<double> speed_;
+  window::Size windowed_;
   bool paused_ = false, holding_ = false, fast_forward_ = false;
   bool redraw_ = false, surface_failed_ = false;
   Steady::time_point last_present_{}, last_pump_{};

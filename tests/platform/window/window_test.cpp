@@ -347,6 +347,47 @@ TEST_F(Window, AResizedWindowKeepsTheWholeScaleCentredInBlack) {
         << x << "," << y;
 }
 
+// Whether the window asks to be fullscreen. (Xvfb has no window manager to grant it, so
+// the size it then takes is the layout tests' business.)
+bool fullscreen() {
+  for (uint32_t id = 1; id < 100; ++id)
+    if (SDL_Window* w = SDL_GetWindowFromID(id))
+      return (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  ADD_FAILURE() << "no SDL window";
+  return false;
+}
+
+TEST_F(Window, F11AndAltEnterToggleFullscreen) {
+  const std::string title = "window-full";
+  std::vector<bool> states;
+  Capture after;
+  const int code = run_with(settings(), title, [&] {
+    draw_fixture(ModeId::vga_320x200x256);
+    refreshes(2);
+    states.push_back(fullscreen());
+    for (const auto& [key, mod] : {std::pair{SDLK_F11, KMOD_NONE},
+                                   {SDLK_F11, KMOD_NONE},
+                                   {SDLK_RETURN, KMOD_LALT},
+                                   {SDLK_KP_ENTER, KMOD_RALT}}) {
+      push_key(SDL_KEYDOWN, key, mod);
+      refreshes(3);
+      states.push_back(fullscreen());
+    }
+    push_key(SDL_KEYDOWN, SDLK_RETURN);  // Enter alone is a key for the program
+    refreshes(3);
+    states.push_back(fullscreen());
+    after = capture(title, dir_.path());
+  });
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(states, (std::vector<bool>{false, true, false, true, false, false}));
+  ASSERT_EQ(after.width, 960);
+  vga::adapter().set_mode(ModeId::vga_320x200x256);
+  draw_fixture(ModeId::vga_320x200x256);
+  const auto rgb = screen::rgb8_palette(vga::adapter().frame());
+  EXPECT_EQ(after.at(1, 1), rgb[fixture_value(0, 0, 256)]) << "the picture is not shown again";
+  EXPECT_EQ(after.at(958, 718), rgb[fixture_value(319, 199, 256)]);
+}
+
 TEST_F(Window, ShowsEveryRefreshInStepWithRealTime) {
   Shown shown;
   win::set_presented_hook([&](uint64_t index, auto at) { shown.emplace_back(index, at); });
