@@ -226,6 +226,71 @@ TEST(TriangleShow, TheTimeOfDayAtStartDecidesThePicture) {
   EXPECT_FALSE(first.indices == later.indices) << "a second later, another picture";
 }
 
+// The screen of 640 x 480 as it stands, and as it was when graphics last closed.
+std::vector<uint8_t> ScreenNow() {
+  const auto& a = platform::vga::adapter();
+  return {a.pixels(), a.pixels() + a.width() * a.height()};
+}
+struct LastPicture : platform::vga::ModeListener {
+  LastPicture() { platform::vga::adapter().add_mode_listener(this); }
+  ~LastPicture() override { platform::vga::adapter().remove_mode_listener(this); }
+  void before_mode_change() override { pixels = ScreenNow(); }
+  std::vector<uint8_t> pixels;
+};
+
+// Both the show and the hand-entry mode outline three pixels wide: one row above the
+// top edge and one column left of the left edge carry the outline colour, the next ones
+// stay blank.
+TEST(TriangleShow, OutlinesAreThreePixelsWide) {
+  const auto a = P(100, 100), b = P(400, 100), c = P(100, 300);
+  struct Row {
+    std::string name;
+    int outline;
+    std::vector<uint8_t> pixels;
+  };
+  std::vector<Row> rows;
+  {
+    Machine m;
+    StartGraphics();
+    MaxX = 639;
+    MaxY = 479;
+    MaxColour = 15;
+    // A seed whose outline colour, the first draw, is not the background.
+    uint32_t seed = 1;
+    while ((platform::dos::set_random_seed(seed), Random(15)) == 0) ++seed;
+    platform::dos::set_random_seed(seed);
+    const int outline = Random(15);
+    platform::dos::set_random_seed(seed);
+    DrawRandomTriangle(a, b, c);
+    rows.push_back({"show", outline, ScreenNow()});
+  }
+  {
+    Machine m("100\n100\n400\n100\n100\n300\n2\nk");
+    MaxX = 639;
+    MaxY = 479;
+    MaxColour = 15;
+    LineColour = 9;
+    BaseColour = 4;
+    FillColour = 12;
+    LastPicture picture;
+    DrawEnteredTriangle(1);
+    rows.push_back({"hand entry", 9, picture.pixels});
+  }
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(row.pixels.size(), 640u * 480u);
+    const auto at = [&](int x, int y) { return int(row.pixels[static_cast<size_t>(y) * 640 + x]); };
+    for (int x : {150, 250, 350}) {
+      EXPECT_EQ(at(x, 99), row.outline) << "above the top edge at x " << x;
+      EXPECT_EQ(at(x, 98), 0) << "two above the top edge at x " << x;
+    }
+    for (int y : {150, 200, 250}) {
+      EXPECT_EQ(at(99, y), row.outline) << "left of the left edge at y " << y;
+      EXPECT_EQ(at(98, y), 0) << "two left of the left edge at y " << y;
+    }
+  }
+}
+
 TEST(TriangleShow, TheMainLineReadsNothingFromTheConsole) {
   // The hand-entry dialogues are never reached: typed input stays unread.
   Machine m("1\n2\n3\n");
