@@ -73,5 +73,8 @@ inline void charge(core::Nanos price = 0, int64_t count = 0) {
 // the line style and thickness in force, cut at the screen's edges. Returns the number of
 // pixels set. Shared by Line, Rectangle and FillPoly's outline.
 int64_t draw_line(State& s, int x1, int y1, int x2, int y2, uint8_t colour);
+// The same line through the general walk alone, without the spans horizontal and vertical
+// lines take: what draw_line must match pixel for pixel and in its count. For tests.
+int64_t draw_line_walked(State& s, int x1, int y1, int x2, int y2, uint8_t colour);
 
 }  // namespace platform::graph::detail

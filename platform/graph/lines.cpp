@@ -9,7 +9,13 @@
 // Thick lines (thickness 3) are the same line drawn three times, moved by -1, 0 and +1
 // across the major axis. Line styles repeat their 16-bit pattern along each copy from
 // its walking start, the top bit first.
+//
+// Horizontal and vertical lines (the scroller's bars, every rectangle) skip the walk: the
+// part on the screen is one span, set with one memset when the line is solid. They set
+// the very pixels the walk would, and report the same count, so they cost the same.
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "platform/graph/graph.h"
@@ -21,7 +27,56 @@ namespace detail {
 
 namespace {
 
+// Whether the style's bit for the pixel `i` steps from the walking start is set.
+bool pattern_bit(uint16_t pattern, int i) {
+  return (pattern >> (15 - (i & 15))) & 1;
+}
+
+// The line from (x1, y) to (x2, y), walked from its left end.
+int64_t row_span(State& s, int x1, int x2, int y, uint8_t colour) {
+  if (static_cast<unsigned>(y) >= static_cast<unsigned>(s.height)) return 0;
+  const int start = std::min(x1, x2);
+  const int left = std::max(start, 0), right = std::min(std::max(x1, x2), s.width - 1);
+  if (left > right) return 0;
+  uint8_t* const row = s.pixels + static_cast<std::ptrdiff_t>(y) * s.width;
+  const uint16_t pattern = s.line_pattern;
+  if (pattern == 0xFFFF) {
+    std::memset(row + left, colour, static_cast<std::size_t>(right - left + 1));
+    return right - left + 1;
+  }
+  int64_t set = 0;
+  for (int x = left; x <= right; ++x)
+    if (pattern_bit(pattern, x - start)) {
+      row[x] = colour;
+      ++set;
+    }
+  return set;
+}
+
+// The line from (x, y1) to (x, y2), walked from its top end.
+int64_t column_span(State& s, int x, int y1, int y2, uint8_t colour) {
+  if (static_cast<unsigned>(x) >= static_cast<unsigned>(s.width)) return 0;
+  const int start = std::min(y1, y2);
+  const int top = std::max(start, 0), bottom = std::min(std::max(y1, y2), s.height - 1);
+  if (top > bottom) return 0;
+  const int w = s.width;
+  uint8_t* p = s.pixels + static_cast<std::ptrdiff_t>(top) * w + x;
+  const uint16_t pattern = s.line_pattern;
+  int64_t set = 0;
+  for (int y = top; y <= bottom; ++y, p += w)
+    if (pattern == 0xFFFF || pattern_bit(pattern, y - start)) {
+      *p = colour;
+      ++set;
+    }
+  return set;
+}
+
+template <bool kSpans>
 int64_t walk(State& s, int x1, int y1, int x2, int y2, uint8_t colour) {
+  if constexpr (kSpans) {
+    if (y1 == y2) return row_span(s, x1, x2, y1, colour);
+    if (x1 == x2) return column_span(s, x1, y1, y2, colour);
+  }
   const int w = s.width, h = s.height;
   uint8_t* const px = s.pixels;
   const uint16_t pattern = s.line_pattern;
@@ -44,8 +99,7 @@ int64_t walk(State& s, int x1, int y1, int x2, int y2, uint8_t colour) {
   for (int i = 0;; ++i, ++a) {
     const int x = x_major ? a : b, y = x_major ? b : a;
     if (static_cast<unsigned>(x) < static_cast<unsigned>(w) &&
-        static_cast<unsigned>(y) < static_cast<unsigned>(h) &&
-        (solid || (pattern >> (15 - (i & 15))) & 1)) {
+        static_cast<unsigned>(y) < static_cast<unsigned>(h) && (solid || pattern_bit(pattern, i))) {
       px[y * w + x] = colour;
       ++set;
     }
@@ -59,16 +113,25 @@ int64_t walk(State& s, int x1, int y1, int x2, int y2, uint8_t colour) {
   return set;
 }
 
-}  // namespace
-
-int64_t draw_line(State& s, int x1, int y1, int x2, int y2, uint8_t colour) {
-  if (s.thickness != ThickWidth) return walk(s, x1, y1, x2, y2, colour);
+template <bool kSpans>
+int64_t draw(State& s, int x1, int y1, int x2, int y2, uint8_t colour) {
+  if (s.thickness != ThickWidth) return walk<kSpans>(s, x1, y1, x2, y2, colour);
   const bool x_major = std::abs(x2 - x1) >= std::abs(y2 - y1);
   const int ox = x_major ? 0 : 1, oy = x_major ? 1 : 0;
   int64_t set = 0;
   for (int k = -1; k <= 1; ++k)
-    set += walk(s, x1 + k * ox, y1 + k * oy, x2 + k * ox, y2 + k * oy, colour);
+    set += walk<kSpans>(s, x1 + k * ox, y1 + k * oy, x2 + k * ox, y2 + k * oy, colour);
   return set;
+}
+
+}  // namespace
+
+int64_t draw_line(State& s, int x1, int y1, int x2, int y2, uint8_t colour) {
+  return draw<true>(s, x1, y1, x2, y2, colour);
+}
+
+int64_t draw_line_walked(State& s, int x1, int y1, int x2, int y2, uint8_t colour) {
+  return draw<false>(s, x1, y1, x2, y2, colour);
 }
 
 }  // namespace detail

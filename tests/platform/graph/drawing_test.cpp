@@ -451,6 +451,19 @@ INSTANTIATE_TEST_SUITE_P(
                    Line(0, 10, 9, 10);
                  },
                  2, 0, 30, 0, 0},
+        CostCase{"HorizontalToX320", [] { Line(0, 7, 320, 7); }, 1, 0, 320, 0, 0},
+        CostCase{"ThickVerticalCut",
+                 [] {
+                   SetLineStyle(SolidLn, 0, ThickWidth);
+                   Line(0, 205, 0, 190);
+                 },
+                 2, 0, 0 + 10 + 10, 0, 0},
+        CostCase{"DashedRowOffTheLeft",
+                 [] {
+                   SetLineStyle(3, 0, NormWidth);
+                   Line(-4, 7, 11, 7);
+                 },
+                 2, 0, 4, 0, 0},
         CostCase{"Rectangle", [] { Rectangle(0, 0, 4, 2); }, 1, 0, 5 + 3 + 5 + 3, 0, 0},
         CostCase{"ClearDevice", [] { ClearDevice(); }, 1, 0, 0, 320 * 200, 0},
         CostCase{"FillPoly",
