@@ -132,6 +132,9 @@ const std::map<std::string, char>& cp437_of_utf8() {
 class SdlWindow final : public Presenter, public dos::KeySource {
  public:
   explicit SdlWindow(std::string_view program) : program_(program) {
+    // The window's own framebuffer (shared memory on X11) rather than a GPU texture: the
+    // bytes drawn are the bytes shown, and no GL driver is loaded for a 2D picture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
       throw OutputError(std::string("cannot open a window: ") + SDL_GetError());
     SDL_Rect usable{0, 0, 0, 0};
@@ -439,3 +442,11 @@ std::unique_ptr<Presenter> make_window(std::string_view program) {
 }
 
 }  // namespace platform::screen
+
+#if defined(__SANITIZE_ADDRESS__)
+// SDL keeps the session bus open for the life of the process (the screensaver and input
+// methods talk over it), and libdbus never frees its connection table.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+#endif
