@@ -22,15 +22,18 @@ function(vgademo_program name)
 endfunction()
 
 # A test binary: vgademo_test(name SOURCES ... DEPS ... [PROPERTIES prop value ...])
-# PROPERTIES are further CTest properties of its tests (e.g. RESOURCE_LOCK). They go
-# first: the discovery flattens the ENVIRONMENT list, so whatever followed it would pair
-# up wrongly.
+# PROPERTIES are further CTest properties of its tests (e.g. RUN_SERIAL). The test kit
+# knows the source and build trees from its own compile definitions, so tests need no
+# environment of their own.
 function(vgademo_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vgademo_testkit GTest::gtest_main GTest::gmock)
   vgademo_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}."
-    PROPERTIES ${ARG_PROPERTIES}
-      ENVIRONMENT "VGADEMO_BIN=${PROJECT_BINARY_DIR}/bin;VGADEMO_DISK=${PROJECT_SOURCE_DIR}/disk")
+  if(ARG_PROPERTIES)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}."
+      PROPERTIES ${ARG_PROPERTIES})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}.")
+  endif()
 endfunction()

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/core/core.h"
@@ -27,5 +28,7 @@ void reset(const core::Settings& settings);
 
 // Whether a window could be opened here (built with the window, and a display there).
 bool display_available();
+// Why not, when not: "this build has no window", "no display is there"; empty when it can.
+std::string why_no_window();
 
 }  // namespace platform

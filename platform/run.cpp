@@ -14,14 +14,19 @@
 
 namespace platform {
 
-bool display_available() {
+std::string why_no_window() {
 #if VGADEMO_HAS_WINDOW
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
-  return (x && *x) || (w && *w);
+  if ((x && *x) || (w && *w)) return "";
+  return "no display is there: neither DISPLAY nor WAYLAND_DISPLAY is set";
 #else
-  return false;
+  return "this build has no window: it was configured with VGADEMO_WINDOW=OFF";
 #endif
+}
+
+bool display_available() {
+  return why_no_window().empty();
 }
 
 void reset(const core::Settings& settings) {
@@ -35,7 +40,10 @@ void reset(const core::Settings& settings) {
 int run_with(const core::Settings& settings, std::string_view name,
              const std::function<void()>& body) {
   reset(settings);
-  screen::start(settings, name);
+  if (!screen::start(settings, name)) {
+    screen::reset_screen();
+    return screen::kExitOutputFailed;
+  }
   int code = core::kExitOk;
   try {
     body();
@@ -53,8 +61,8 @@ int run_with(const core::Settings& settings, std::string_view name,
 int run_program(std::string_view name, const std::function<void()>& body) {
   core::Settings settings;
   try {
-    settings = core::parse_settings([](const char* n) { return std::getenv(n); },
-                                    display_available(), VGADEMO_DISK_DIR);
+    settings = core::parse_settings([](const char* n) { return std::getenv(n); }, why_no_window(),
+                                    VGADEMO_DISK_DIR);
   } catch (const core::SettingsError& e) {
     std::cerr << e.message << '\n';
     return core::kExitBadSetting;

@@ -47,11 +47,12 @@ struct SettingsError {
   std::string message;
 };
 
-// Reads the settings from `lookup` (getenv-shaped: nullptr when unset). `display_there`
-// tells whether a window could be opened, for the defaults of VGADEMO_DISPLAY and
-// VGADEMO_CLOCK. Throws SettingsError.
-Settings parse_settings(const std::function<const char*(const char*)>& lookup, bool display_there,
-                        const std::filesystem::path& bundled_drive);
+// Reads the settings from `lookup` (getenv-shaped: nullptr when unset). `no_window` says
+// why no window can be opened here (no display, or a build without one), or is empty
+// when one can: it decides the defaults of VGADEMO_DISPLAY and VGADEMO_CLOCK, and what a
+// refused VGADEMO_DISPLAY=window says. Throws SettingsError.
+Settings parse_settings(const std::function<const char*(const char*)>& lookup,
+                        const std::string& no_window, const std::filesystem::path& bundled_drive);
 
 // The settings in force (set by the runner, or by a test through reset_core).
 const Settings& settings();

@@ -54,8 +54,8 @@ std::filesystem::path output_path(const char* name, const std::string& value,
 
 }  // namespace
 
-Settings parse_settings(const std::function<const char*(const char*)>& lookup, bool display_there,
-                        const std::filesystem::path& bundled_drive) {
+Settings parse_settings(const std::function<const char*(const char*)>& lookup,
+                        const std::string& no_window, const std::filesystem::path& bundled_drive) {
   Settings s;
 
   s.drive_c = bundled_drive;
@@ -66,11 +66,13 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup, b
     s.drive_c = *v;
   }
 
+  const bool display_there = no_window.empty();
   s.display = display_there ? Display::window : Display::headless;
   if (auto v = get(lookup, "VGADEMO_DISPLAY")) {
     if (*v == "window") {
       if (!display_there)
-        bad("VGADEMO_DISPLAY", "window only where a display is there (none is), or headless", *v);
+        bad("VGADEMO_DISPLAY", "window only where one can open (" + no_window + "), or headless",
+            *v);
       s.display = Display::window;
     } else if (*v == "headless") {
       s.display = Display::headless;

@@ -48,7 +48,7 @@ State& state() {
 
 }  // namespace
 
-void start(const core::Settings& settings, std::string_view program) {
+bool start(const core::Settings& settings, std::string_view program) {
   reset_screen();
   State& s = state();
   if (settings.screenshot) {
@@ -63,6 +63,7 @@ void start(const core::Settings& settings, std::string_view program) {
     s.started_ok = false;
   }
   for (auto& p : s.presenters) core::clock().add_listener(p.get());
+  return s.started_ok;
 }
 
 bool finish() {

@@ -50,7 +50,9 @@ struct OutputError : std::runtime_error {
 inline constexpr int kExitOutputFailed = 74;
 
 // Sets up the presenters the settings ask for. `program` names the run (window title).
-void start(const core::Settings& settings, std::string_view program);
+// False (having said why on stderr) if one of them cannot start: the window does not
+// open, ffmpeg is not there. The run should not go on showing nothing.
+bool start(const core::Settings& settings, std::string_view program);
 // The run is over: the last screenshot if graphics are still on, recordings closed,
 // the window closed. Returns false (having said why on stderr) if an output could not
 // be written.

@@ -51,8 +51,7 @@ void TempDir::copy_from_disk(const fs::path& relative) const {
 }
 
 fs::path bundled_disk() {
-  const char* d = std::getenv("VGADEMO_DISK");
-  return d ? fs::path(d) : fs::path(VGADEMO_SOURCE_DIR) / "disk";
+  return fs::path(VGADEMO_SOURCE_DIR) / "disk";
 }
 
 platform::core::Settings headless_settings(const fs::path& drive_c) {
@@ -82,8 +81,7 @@ std::string slurp(const fs::path& p) {
 }
 
 fs::path bin_dir() {
-  const char* b = std::getenv("VGADEMO_BIN");
-  return b ? fs::path(b) : fs::path(VGADEMO_BINARY_DIR) / "bin";
+  return fs::path(VGADEMO_BINARY_DIR) / "bin";
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ Settings parse(const std::map<std::string, std::string>& env, bool display_there
         auto it = env.find(name);
         return it == env.end() ? nullptr : it->second.c_str();
       },
-      display_there, "/bundled");
+      display_there ? "" : "no display is there", "/bundled");
 }
 
 TEST(Settings, DefaultsFollowTheDisplay) {
@@ -71,7 +71,7 @@ TEST(Settings, BadValuesNameTheSettingAndWhatItAccepts) {
   const Bad cases[] = {
       {"VGADEMO_DRIVE_C", "/no/such/dir", "a directory that exists"},
       {"VGADEMO_DISPLAY", "tv", "window or headless"},
-      {"VGADEMO_DISPLAY", "window", "window only where a display is there"},
+      {"VGADEMO_DISPLAY", "window", "window only where one can open (no display is there)"},
       {"VGADEMO_SPEED", "0", "a positive number or max"},
       {"VGADEMO_SPEED", "-2", "a positive number or max"},
       {"VGADEMO_SPEED", "fast", "a positive number or max"},

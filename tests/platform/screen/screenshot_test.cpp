@@ -56,3 +56,20 @@ TEST(Screenshot, AScreenshotThatCannotBeWrittenIsAFailedRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Presenters, OneThatCannotStartStopsTheRunBeforeItBegins) {
+  testkit::TempDir dir;
+  auto s = testkit::headless_settings(dir.path());
+  s.record = dir.path() / "gone" / "run.gif";  // nowhere to write it
+  testkit::CapturedConsole console;
+  bool ran = false;
+  const int code = platform::run_with(s, "test", [&] { ran = true; });
+  EXPECT_EQ(code, platform::screen::kExitOutputFailed);
+  EXPECT_FALSE(ran);
+  EXPECT_NE(console.err().find("vgademo: "), std::string::npos);
+  EXPECT_EQ(console.err().find('\n'), console.err().size() - 1) << console.err();
+}
+
+}  // namespace
