@@ -15,19 +15,10 @@
 
 namespace dots_test {
 
-struct Machine {
+struct Machine : testkit::Machine {
   explicit Machine(platform::core::AdapterKind kind = platform::core::AdapterKind::vga,
-                   const std::string& driver_file = "VGA.BGI") {
-    drive.copy_from_disk(driver_file);
-    settings = testkit::headless_settings(drive.path());
-    settings.adapter = kind;
-    platform::reset(settings);
-  }
-  ~Machine() { platform::graph::set_tracer(nullptr); }
-
-  testkit::TempDir drive;
-  platform::core::Settings settings;
-  testkit::CapturedConsole console;
+                   const std::string& driver_file = "VGA.BGI")
+      : testkit::Machine({driver_file}, kind) {}
 };
 
 inline uint8_t pixel(int x, int y) {

@@ -6,8 +6,6 @@
 
 namespace {
 
-const char kNoGraphics[] = "BGI Error: Graphics not initialized (use InitGraph)\n";
-
 TEST(DotsProgram, EndsWithZeroAndLeavesTheBoxedSceneOnTheLastScreenshot) {
   testkit::TempDir drive;
   drive.copy_from_disk("VGA.BGI");
@@ -82,7 +80,7 @@ TEST(DotsProgram, WithoutGraphicsEndsWithTheLibraryMessageAndOne) {
     const auto r = testkit::run_program(
         "dots", {{"VGADEMO_DRIVE_C", drive.path().string()}, {"VGADEMO_ADAPTER", c.adapter}});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.err, kNoGraphics);
+    EXPECT_EQ(r.err, testkit::kNoGraphicsLine);
   }
 }
 

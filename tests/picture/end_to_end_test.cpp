@@ -160,23 +160,22 @@ const std::string kWhole = picture_test::PictureFile();
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, PictureFails,
-    testing::Values(Failure{"NoFile", "", true, "", true, 2, "Runtime error 002 at PictureMain.\n",
-                            Shot::none},
-                    Failure{"NoDirectory", "", false, "", true, 3,
-                            "Runtime error 003 at PictureMain.\n", Shot::none},
-                    Failure{"ShortHeader", kWhole.substr(0, 1000), true, "", true, 100,
-                            "Runtime error 100 at ReadPicture.\n", Shot::black},
-                    Failure{"HeaderOnly", kWhole.substr(0, 1078), true, "", true, 100,
-                            "Runtime error 100 at ReadPicture.\n", Shot::black},
-                    Failure{"OnePixelShort", kWhole.substr(0, 1078 + 63999), true, "", true, 100,
-                            "Runtime error 100 at ReadPicture.\n", Shot::black},
-                    // The buffers come before the file: a small heap is reported even with no file.
-                    Failure{"NoRoomForPixels", "", false, "63999", true, 203,
-                            "Runtime error 203 at PictureMain.\n", Shot::none},
-                    Failure{"NoRoomForHeader", kWhole, true, "64500", true, 203,
-                            "Runtime error 203 at PictureMain.\n", Shot::none},
-                    Failure{"NoDriver", kWhole, true, "", false, 1,
-                            "BGI Error: Graphics not initialized (use InitGraph)\n", Shot::none}),
+    testing::Values(
+        Failure{"NoFile", "", true, "", true, 2, "Runtime error 002 at PictureMain.\n", Shot::none},
+        Failure{"NoDirectory", "", false, "", true, 3, "Runtime error 003 at PictureMain.\n",
+                Shot::none},
+        Failure{"ShortHeader", kWhole.substr(0, 1000), true, "", true, 100,
+                "Runtime error 100 at ReadPicture.\n", Shot::black},
+        Failure{"HeaderOnly", kWhole.substr(0, 1078), true, "", true, 100,
+                "Runtime error 100 at ReadPicture.\n", Shot::black},
+        Failure{"OnePixelShort", kWhole.substr(0, 1078 + 63999), true, "", true, 100,
+                "Runtime error 100 at ReadPicture.\n", Shot::black},
+        // The buffers come before the file: a small heap is reported even with no file.
+        Failure{"NoRoomForPixels", "", false, "63999", true, 203,
+                "Runtime error 203 at PictureMain.\n", Shot::none},
+        Failure{"NoRoomForHeader", kWhole, true, "64500", true, 203,
+                "Runtime error 203 at PictureMain.\n", Shot::none},
+        Failure{"NoDriver", kWhole, true, "", false, 1, testkit::kNoGraphicsLine, Shot::none}),
     [](const testing::TestParamInfo<Failure>& info) { return info.param.name; });
 
 }  // namespace

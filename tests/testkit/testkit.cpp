@@ -14,6 +14,9 @@
 #include <random>
 #include <thread>
 
+#include "platform/graph/graph.h"
+#include "platform/platform.h"
+
 extern char** environ;
 
 namespace testkit {
@@ -71,6 +74,19 @@ CapturedConsole::CapturedConsole(const std::string& input) : in_(input) {
 
 CapturedConsole::~CapturedConsole() {
   platform::core::set_streams(saved_);
+}
+
+Machine::Machine(const std::vector<std::string>& files, platform::core::AdapterKind adapter,
+                 const std::string& input)
+    : console(input) {
+  for (const auto& f : files) drive.copy_from_disk(f);
+  settings = headless_settings(drive.path());
+  settings.adapter = adapter;
+  platform::reset(settings);
+}
+
+Machine::~Machine() {
+  platform::graph::set_tracer(nullptr);
 }
 
 namespace {

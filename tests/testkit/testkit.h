@@ -53,6 +53,26 @@ class CapturedConsole {
 };
 
 // A built program run as a child process.
+// The line the graphics library writes when a call needs graphics that are not on.
+inline constexpr char kNoGraphicsLine[] = "BGI Error: Graphics not initialized (use InitGraph)\n";
+
+// A machine for tests that call routines directly: its own drive C: holding `files` of the
+// bundled disk (e.g. "VGA.BGI", "zq"), headless settings with `adapter`, the console
+// captured (reading `input`), every layer reset; the graphics tracer is cleared again when
+// it goes.
+struct Machine {
+  explicit Machine(const std::vector<std::string>& files = {"VGA.BGI"},
+                   platform::core::AdapterKind adapter = platform::core::AdapterKind::vga,
+                   const std::string& input = "");
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  TempDir drive;
+  platform::core::Settings settings;
+  CapturedConsole console;
+};
+
 struct RunResult {
   int exit_code = -1;
   std::string out, err;

@@ -8,8 +8,6 @@
 
 namespace {
 
-const char kNoGraphics[] = "BGI Error: Graphics not initialized (use InitGraph)\n";
-
 TEST(TrianglesProgram, RunsTheShowAndEndsWithZero) {
   testkit::TempDir drive;
   drive.copy_from_disk("VGA.BGI");
@@ -51,7 +49,7 @@ TEST(TrianglesProgram, WithoutGraphicsEndsAtTheProbeWithTheBgiError) {
     env["VGADEMO_DRIVE_C"] = drive.path().string();
     const auto r = testkit::run_program("triangles", env);
     EXPECT_EQ(r.exit_code, 1) << row.name;
-    EXPECT_EQ(r.err, kNoGraphics) << row.name;
+    EXPECT_EQ(r.err, testkit::kNoGraphicsLine) << row.name;
     EXPECT_EQ(r.out, "") << row.name;
   }
 }

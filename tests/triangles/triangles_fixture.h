@@ -61,17 +61,9 @@ struct Recording {
 };
 
 // A VGA with its driver on C:, the console captured with `input`.
-struct Machine {
-  explicit Machine(const std::string& input = "") : console(input) {
-    drive.copy_from_disk("VGA.BGI");
-    settings = testkit::headless_settings(drive.path());
-    platform::reset(settings);
-  }
-  ~Machine() { platform::graph::set_tracer(nullptr); }
-
-  testkit::TempDir drive;
-  platform::core::Settings settings;
-  testkit::CapturedConsole console;
+struct Machine : testkit::Machine {
+  explicit Machine(const std::string& input = "")
+      : testkit::Machine({"VGA.BGI"}, platform::core::AdapterKind::vga, input) {}
 };
 
 using Pattern = void (*)(platform::graph::PointType, platform::graph::PointType,

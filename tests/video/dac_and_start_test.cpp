@@ -84,7 +84,7 @@ TEST_P(OpenGraphicsTable, LooksForTheDriverInBgiPath) {
     EXPECT_EQ(console.err(), "");
   } else {
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(console.err(), "BGI Error: Graphics not initialized (use InitGraph)\n");
+    EXPECT_EQ(console.err(), testkit::kNoGraphicsLine);
   }
 }
 

@@ -21,20 +21,12 @@ using platform::core::AdapterKind;
 
 // A machine with `kind` as its adapter; `bundled` puts the bundled driver files on its
 // drive C: (the detected adapters' at the root, TRI256.BGI in \zq\bgi).
-struct Machine {
-  explicit Machine(AdapterKind kind = AdapterKind::vga, bool bundled = true) {
-    if (bundled)
-      for (const char* f : {"VGA.BGI", "EGA.BGI", "CGA.BGI", "HERC.BGI", "zq"})
-        drive.copy_from_disk(f);
-    settings = testkit::headless_settings(drive.path());
-    settings.adapter = kind;
-    platform::reset(settings);
-  }
-  ~Machine() { platform::graph::set_tracer(nullptr); }
-
-  testkit::TempDir drive;
-  platform::core::Settings settings;
-  testkit::CapturedConsole console;
+struct Machine : testkit::Machine {
+  explicit Machine(AdapterKind kind = AdapterKind::vga, bool bundled = true)
+      : testkit::Machine(
+            bundled ? std::vector<std::string>{"VGA.BGI", "EGA.BGI", "CGA.BGI", "HERC.BGI", "zq"}
+                    : std::vector<std::string>{},
+            kind) {}
 };
 
 // 320 x 200 in 256 colours through the user driver, as the programs start it.
@@ -90,6 +82,6 @@ void PrintTo(const Case& c, std::ostream* os) {
   *os << c.name;
 }
 
-inline constexpr char kNotInitialised[] = "BGI Error: Graphics not initialized (use InitGraph)\n";
+inline constexpr const char* kNotInitialised = testkit::kNoGraphicsLine;
 
 }  // namespace graph_test

@@ -106,7 +106,7 @@ TEST(Adapters, TheTri256ProgramsNeedAVga) {
       SCOPED_TRACE(program + " on " + adapter);
       const ProgramRun r = run_on(program, adapter);
       EXPECT_EQ(r.result.exit_code, 1);
-      EXPECT_EQ(r.result.err, "BGI Error: Graphics not initialized (use InitGraph)\n");
+      EXPECT_EQ(r.result.err, testkit::kNoGraphicsLine);
       EXPECT_EQ(r.shot.width, 0) << "no screenshot without graphics";
     }
 }
