@@ -69,6 +69,9 @@ struct Resolved {
 };
 Resolved resolve_path(std::string_view dos_path);
 
+// Whether two DOS names are the same name: letters compare whatever their case.
+bool same_name(std::string_view a, std::string_view b);
+
 // ---- files -----------------------------------------------------------------------------
 
 // A file variable, read sequentially in records of a fixed size. Pascal-shaped: Assign

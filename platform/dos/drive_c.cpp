@@ -23,13 +23,6 @@ char ascii_lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  return true;
-}
-
 // The host entry in `dir` that `name` names, or an error: kFileNotFound when there is
 // none, or the DOS code of what the host said when `dir` cannot be read.
 struct Found {
@@ -48,7 +41,7 @@ Found find_entry(const fs::path& dir, const std::string& name) {
   bool found = false;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     std::string candidate = it->path().filename().string();
-    if (same_ignoring_case(candidate, name) && (!found || candidate < best)) {
+    if (same_name(candidate, name) && (!found || candidate < best)) {
       best = std::move(candidate);
       found = true;
     }
@@ -64,6 +57,13 @@ bool is_host_directory(const fs::path& p) {
 }
 
 }  // namespace
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  return true;
+}
 
 Resolved resolve_path(std::string_view dos_path) {
   if (dos_path.empty()) return {std::nullopt, kFileNotFound};

@@ -25,6 +25,8 @@
 #include <charconv>
 #include <fstream>
 
+#include "platform/dos/dos.h"
+
 namespace platform::graph::detail {
 
 namespace {
@@ -36,17 +38,6 @@ constexpr std::array kGraphicsModes{
     vga::ModeId::vga_320x200x256, vga::ModeId::vga_640x480x16, vga::ModeId::ega_640x350x16,
     vga::ModeId::ega_640x200x16,  vga::ModeId::cga_640x200x2,  vga::ModeId::herc_720x348x2,
 };
-
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (upper(a[i]) != upper(b[i])) return false;
-  return true;
-}
 
 std::vector<std::string_view> words_of(std::string_view line) {
   std::vector<std::string_view> words;
@@ -124,7 +115,7 @@ std::optional<DriverFile> parse_driver_file(std::string_view text, std::string_v
       return std::nullopt;
     }
   }
-  if (first || !named || !same_ignoring_case(file.name, expected_name) || file.modes.empty())
+  if (first || !named || !dos::same_name(file.name, expected_name) || file.modes.empty())
     return std::nullopt;
   return file;
 }
