@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages vgademo needs that are missing. `setup.sh test` adds what the
-# tests need (a virtual X server for the window tests, ImageMagick, xdotool, ffmpeg).
+# tests need (a virtual X server for the window tests, ImageMagick, xdotool, ffmpeg, valgrind),
+# the benchmarks' reference (cairo) and the fuzzers (clang with its sanitizer runtimes).
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libpng-dev libgif-dev libsdl2-dev)
 if [[ "${1:-}" == "test" ]]; then
   packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-apps
-             imagemagick xdotool ffmpeg)
+             imagemagick xdotool ffmpeg valgrind libcairo2-dev clang libclang-rt-14-dev)
 fi
 
 missing=()
