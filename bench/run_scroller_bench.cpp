@@ -3,13 +3,14 @@
 #include "scroller/scroller.h"
 #include "video/video.h"
 
-static const bool registered = bench::register_whole_run("scroller", [] {
+static const bool registered = bench::register_whole_run("scroller", FrameCount, [] {
   VideoSupportStartUp();
   ScrollerMain();
 });
 
+// At speed max, as a screenshot or a test runs it: drawing costs no virtual time.
 static void ScrollerFrame(benchmark::State& state) {
-  platform::reset(bench::headless(1.0));
+  platform::reset(bench::headless(std::nullopt));
   VideoSupportStartUp();
   ScrollerStartUp();
   for (auto _ : state) {
@@ -21,4 +22,4 @@ static void ScrollerFrame(benchmark::State& state) {
     DrawFrame();
   }
 }
-BENCHMARK(ScrollerFrame);
+BENCHMARK(ScrollerFrame)->Name("ScrollerFrame/ours");
