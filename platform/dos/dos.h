@@ -62,7 +62,10 @@ uint8_t dos_error_from_errno(int err);
 // component is missing (or the name is empty), 3 when a directory on the way is (or the
 // drive is not C:). Of host names that differ only in case, the exact one is taken, else
 // the first in sorted order. A name that resolves to a directory resolves; opening it
-// fails. Cheap enough for opens, not for a loop: each component reads its directory.
+// fails. A symbolic link is followed while it stays on the drive; one that leads outside
+// it, or loops, is 5, and nothing behind it is looked at. The host path is the real one,
+// every link settled. Cheap enough for opens, not for a loop: each component reads its
+// directory.
 struct Resolved {
   std::optional<std::filesystem::path> host;
   uint8_t error = 0;
@@ -84,7 +87,8 @@ struct File {
 
 void Assign(File& f, std::string_view dos_name);
 // Opens for reading (an open `f` is closed and opened again). Missing file: 2; missing
-// directory: 3; more than 15 files open: 4; a directory or other non-file: 5; anything
+// directory: 3; more than 15 files open: 4; a directory or other non-file (a FIFO, a
+// device: refused without being opened) or a link off the drive: 5; anything
 // else the host refuses: its DOS code.
 void Reset(File& f, uint16_t record_size,
            std::source_location where = std::source_location::current());

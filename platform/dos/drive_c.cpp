@@ -5,6 +5,11 @@
 // named on the way to a ".." need not exist. Each remaining component is then looked up
 // in the host directory: an exact name wins, else the first name in sorted order that
 // matches whatever its case, so the choice is the same on every run.
+//
+// A symbolic link on the drive is followed only where it stays on the drive: each link
+// met on the way is settled to its real place before anything behind it is read, and one
+// that leads outside (or loops) is refused as access denied. So nothing outside the
+// drive is ever listed or opened, whatever links the drive holds.
 #include <algorithm>
 #include <cerrno>
 #include <string>
@@ -56,6 +61,26 @@ bool is_host_directory(const fs::path& p) {
   return fs::is_directory(p, ec);
 }
 
+// Whether `p` is `root` or lies below it; both are canonical.
+bool inside(const fs::path& p, const fs::path& root) {
+  auto r = root.begin(), q = p.begin();
+  for (; r != root.end(); ++r, ++q)
+    if (q == p.end() || *q != *r) return false;
+  return true;
+}
+
+// Where the link `p` really leads, if that is on the drive at `root`; else the error: 5
+// for outside the drive or a loop, 2 for a link to nothing on the drive.
+Found settle_link(const fs::path& p, const fs::path& root) {
+  std::error_code ec;
+  fs::path real = fs::weakly_canonical(p, ec);
+  if (ec)
+    return {{}, dos_error_from_errno(ec.value()) == kFileNotFound ? kFileNotFound : kAccessDenied};
+  if (!inside(real, root)) return {{}, kAccessDenied};
+  if (fs::symlink_status(real, ec).type() == fs::file_type::not_found) return {{}, kFileNotFound};
+  return {real, 0};
+}
+
 }  // namespace
 
 bool same_name(std::string_view a, std::string_view b) {
@@ -91,11 +116,15 @@ Resolved resolve_path(std::string_view dos_path) {
     start = end + 1;
   }
 
-  fs::path here = core::settings().drive_c;
-  if (!is_host_directory(here)) return {std::nullopt, kPathNotFound};
+  std::error_code ec;
+  const fs::path root = fs::canonical(core::settings().drive_c, ec);
+  if (ec || !is_host_directory(root)) return {std::nullopt, kPathNotFound};
+  fs::path here = root;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
     Found f = find_entry(here, parts[i]);
+    if (f.error == 0 && fs::symlink_status(f.path, ec).type() == fs::file_type::symlink)
+      f = settle_link(f.path, root);
     if (f.error == kFileNotFound) return {std::nullopt, last ? kFileNotFound : kPathNotFound};
     if (f.error != 0) return {std::nullopt, f.error};
     if (!last && !is_host_directory(f.path)) return {std::nullopt, kPathNotFound};

@@ -60,11 +60,18 @@ void Reset(File& f, uint16_t record_size, std::source_location where) {
   while (slot < kMaxOpenFiles && host_fd[static_cast<std::size_t>(slot)] >= 0) ++slot;
   if (slot == kMaxOpenFiles) RunError(kTooManyOpenFiles, where);
 
-  // Non-blocking so a FIFO on the drive cannot hang the open; only regular files pass.
-  const int fd = ::open(r.host->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // Only regular files are opened: a FIFO or a device is refused before it is touched,
+  // since opening one can block or act. The path is already real (links settled), so the
+  // open follows no link; non-blocking and the second look close the gap should the
+  // entry be swapped between the two.
+  struct stat before {};
+  if (::stat(r.host->c_str(), &before) != 0) RunError(dos_error_from_errno(errno), where);
+  if (!S_ISREG(before.st_mode)) RunError(kAccessDenied, where);
+  const int fd = ::open(r.host->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0) RunError(dos_error_from_errno(errno), where);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != before.st_dev ||
+      st.st_ino != before.st_ino) {
     ::close(fd);
     RunError(kAccessDenied, where);
   }
