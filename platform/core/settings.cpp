@@ -10,10 +10,32 @@ namespace {
 
 Settings g_settings;
 
-[[noreturn]] void bad(const char* name, const std::string& accepts, const std::string& got) {
-  throw SettingsError{std::string("vgademo: ") + name + " accepts " + accepts + ", not '" + got +
-                      "'"};
+// The value as the message quotes it: control bytes as \xNN, so the message stays one
+// line and cannot steer the terminal.
+std::string quoted(const std::string& value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string q;
+  for (const char ch : value) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F) {
+      q += "\\x";
+      q += kHex[c >> 4];
+      q += kHex[c & 15];
+    } else {
+      q += ch;
+    }
+  }
+  return q;
 }
+
+[[noreturn]] void bad(const char* name, const std::string& accepts, const std::string& got) {
+  throw SettingsError{std::string("vgademo: ") + name + " accepts " + accepts + ", not '" +
+                      quoted(got) + "'"};
+}
+
+// Below this the prices of the cost model leave the clock's range (a run that never ends,
+// or time that runs backwards); at it the scroller's 33 s take nine hours.
+constexpr double kSlowestSpeed = 0.001;
 
 std::optional<std::string> get(const std::function<const char*(const char*)>& lookup,
                                const char* name) {
@@ -89,6 +111,7 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup,
       const auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), d);
       if (ec != std::errc() || p != v->data() + v->size() || !std::isfinite(d) || d <= 0)
         bad("VGADEMO_SPEED", "a positive number or max", *v);
+      if (d < kSlowestSpeed) bad("VGADEMO_SPEED", "a number from 0.001 up, or max", *v);
       s.speed = d;
     }
   }
