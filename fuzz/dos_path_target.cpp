@@ -33,6 +33,8 @@ struct Drive {
     fs::create_symlink("/etc", root / "etc");
     fs::create_symlink("/dev/zero", root / "zero");
     fs::create_symlink("loop", root / "loop");
+    fs::create_symlink("nothing", root / "ghost");
+    fs::create_symlink(outside / "nothing", root / "ghostout");
     ::mkfifo((root / "pipe").c_str(), 0600);
     root = fs::canonical(root);
     platform::reset(fuzz::quick_settings(root));
@@ -58,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fs::path real = fs::weakly_canonical(*r.host, ec);
     if (ec || !inside(real, drive.root))
       fuzz::broken("resolved off the drive: " + r.host->string());
+    if (fs::is_symlink(*r.host, ec)) fuzz::broken("a link left unsettled: " + r.host->string());
     if (r.error != 0) fuzz::broken("a path and an error");
   } else if (r.error == 0) {
     fuzz::broken("no path and no error");

@@ -70,15 +70,24 @@ bool inside(const fs::path& p, const fs::path& root) {
 }
 
 // Where the link `p` really leads, if that is on the drive at `root`; else the error: 5
-// for outside the drive or a loop, 2 for a link to nothing on the drive.
-Found settle_link(const fs::path& p, const fs::path& root) {
-  std::error_code ec;
-  fs::path real = fs::weakly_canonical(p, ec);
-  if (ec)
-    return {{}, dos_error_from_errno(ec.value()) == kFileNotFound ? kFileNotFound : kAccessDenied};
-  if (!inside(real, root)) return {{}, kAccessDenied};
-  if (fs::symlink_status(real, ec).type() == fs::file_type::not_found) return {{}, kFileNotFound};
-  return {real, 0};
+// for outside the drive or a loop, 2 for a link to nothing on the drive. Links are taken
+// one hop at a time, so a link to a link to nothing is seen for what it leads to.
+Found settle_link(fs::path p, const fs::path& root) {
+  constexpr int kMaxHops = 40;  // as the host gives up on a chain
+  for (int hop = 0; hop < kMaxHops; ++hop) {
+    std::error_code ec;
+    fs::path target = fs::read_symlink(p, ec);
+    if (ec) return {{}, kAccessDenied};
+    if (target.is_relative()) target = p.parent_path() / target;
+    const fs::path real = fs::weakly_canonical(target, ec);
+    if (ec) return {{}, kAccessDenied};
+    if (!inside(real, root)) return {{}, kAccessDenied};
+    const fs::file_type type = fs::symlink_status(real, ec).type();
+    if (type == fs::file_type::not_found) return {{}, kFileNotFound};
+    if (type != fs::file_type::symlink) return {real, 0};
+    p = real;  // a link to nothing that exists, so not settled yet
+  }
+  return {{}, kAccessDenied};
 }
 
 }  // namespace
