@@ -24,6 +24,21 @@ std::filesystem::path temporary_beside(const std::filesystem::path& path) {
   return tmp;
 }
 
+// libpng's errors, kept for the one line the caller prints instead of libpng's own.
+struct PngFailure {
+  std::string what;
+  int err = 0;  // errno as the failing write left it
+};
+
+void on_png_error(png_structp png, png_const_charp message) {
+  auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
+  failure->err = errno;
+  failure->what = message ? message : "";
+  png_longjmp(png, 1);
+}
+
+void on_png_warning(png_structp, png_const_charp) {}
+
 }  // namespace
 
 void write_png(const std::filesystem::path& path, const vga::FrameView& frame) {
@@ -32,7 +47,9 @@ void write_png(const std::filesystem::path& path, const vga::FrameView& frame) {
   std::unique_ptr<FILE, FileCloser> file(std::fopen(tmp.c_str(), "wb"));
   if (!file) throw OutputError("cannot write " + tmp.string() + ": " + std::strerror(errno));
 
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  PngFailure failure;
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, nullptr);
@@ -43,9 +60,12 @@ void write_png(const std::filesystem::path& path, const vga::FrameView& frame) {
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     file.reset();
-    std::filesystem::remove(tmp);
-    throw OutputError("cannot write " + path.string());
+    std::error_code ec;
+    std::filesystem::remove(tmp, ec);
+    throw OutputError("cannot write " + path.string() + ": " +
+                      (failure.err != 0 ? std::strerror(failure.err) : failure.what));
   }
+  errno = 0;
   png_init_io(png, file.get());
   png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width),
                static_cast<png_uint_32>(frame.height), 8, PNG_COLOR_TYPE_PALETTE,

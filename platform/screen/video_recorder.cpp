@@ -6,9 +6,9 @@
 // an ffmpeg child that only encodes it, near-lossless (constant rate factor 10), with
 // the fastest settings: the encoder is what a headless recording waits for. The child
 // writes a temporary name that is renamed once it has finished well; its diagnostics go
-// to a log file, whose last line is quoted on failure. The frames travel over a socket
-// rather than a pipe, so a child that dies is an error to report (EPIPE), not a signal
-// that ends the program.
+// to a log file, whose last line is quoted on failure (any line there is a failure). The
+// frames travel over a socket rather than a pipe, so a child that dies is an error to
+// report (EPIPE), not a signal that ends the program.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -139,8 +139,10 @@ class VideoRecording final : public Recording {
       remove_files();
       return;
     }
-    if (status != 0) {
-      const std::string why = last_line_of(log_);
+    // ffmpeg ends with 0 even when it could not write the file's end (a full disk): at
+    // the error log level any line it wrote is an error, and the file is not whole.
+    const std::string why = last_line_of(log_);
+    if (status != 0 || !why.empty()) {
       remove_files();
       throw OutputError("ffmpeg could not write " + path().string() +
                         (why.empty() ? std::string(" (it failed)") : ": " + why));
