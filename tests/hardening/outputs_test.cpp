@@ -1,0 +1,127 @@
+// Screenshots and recordings are never left half-written: when the disk fills or the
+// folder goes while the program runs, no file stands under the final name, no temporary
+// one is left behind, stderr says why and the run ends with 74. The video encoder is
+// started without a shell: an output name full of shell syntax is just a name.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/hardening/child.h"
+#include "tests/testkit/testkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool HaveFfmpeg() {
+  return hardening::run({.program = "/bin/sh", .args = {"-c", "command -v ffmpeg"}}).exit_code == 0;
+}
+
+std::vector<std::string> NamesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename());
+  return names;
+}
+
+struct Output {
+  std::string name;
+  std::string variable;  // VGADEMO_SCREENSHOT or VGADEMO_RECORD
+  std::string file;
+  std::string says;  // what stderr's line begins with
+};
+
+void PrintTo(const Output& o, std::ostream* os) {
+  *os << o.name;
+}
+
+const Output kOutputs[] = {
+    {"Screenshot", "VGADEMO_SCREENSHOT", "shot.png", "vgademo: screenshot: "},
+    {"Gif", "VGADEMO_RECORD", "run.gif", "vgademo: recording: "},
+    {"Mp4", "VGADEMO_RECORD", "run.mp4", "vgademo: recording: "},
+};
+
+class OutputFails : public testing::TestWithParam<Output> {
+ protected:
+  void SetUp() override {
+    if (GetParam().file.ends_with(".mp4") && !HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg here";
+  }
+  std::map<std::string, std::string> Env(const fs::path& dir) const {
+    return {{"VGADEMO_SPEED", "max"},
+            {"VGADEMO_TIME", "12:00:00.00"},
+            {GetParam().variable, (dir / GetParam().file).string()}};
+  }
+  void ExpectFailedCleanly(const hardening::Outcome& o, const fs::path& dir) const {
+    ASSERT_FALSE(o.timed_out);
+    EXPECT_EQ(o.exit_code, 74) << o.err;
+    EXPECT_TRUE(o.err.starts_with(GetParam().says)) << o.err;
+    EXPECT_NE(o.err.find(GetParam().file), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.back(), '\n');
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;
+    EXPECT_EQ(NamesIn(dir), std::vector<std::string>{}) << "left behind";
+  }
+};
+
+TEST_P(OutputFails, WhenTheDiskFills) {
+  testkit::TempDir dir;
+  const fs::path out = dir.path() / "out";
+  fs::create_directory(out);
+  const hardening::Outcome o =
+      hardening::run({.program = "picture", .env = Env(out), .file_size_limit = 2048});
+  ExpectFailedCleanly(o, out);
+}
+
+TEST_P(OutputFails, WhenTheFolderGoesDuringTheRun) {
+  testkit::TempDir dir;
+  const fs::path out = dir.path() / "out";
+  fs::create_directory(out);
+  // On the real clock the picture is held for 3 s of real time. A recording's temporary
+  // file appears as the run starts; a screenshot is only written as graphics close, so a
+  // recording elsewhere shows that run has begun. The folder goes once it has.
+  auto env = Env(out);
+  env["VGADEMO_CLOCK"] = "real";
+  const bool screenshot = GetParam().variable == "VGADEMO_SCREENSHOT";
+  if (screenshot) env["VGADEMO_RECORD"] = (dir.path() / "beside.gif").string();
+  hardening::Child child({.program = "picture", .env = env});
+  const fs::path watched = screenshot ? dir.path() : out;
+  const auto begun = [&] {
+    for (const auto& n : NamesIn(watched))
+      if (n.find(".tmp-") != std::string::npos) return true;
+    return false;
+  };
+  for (int i = 0; i < 2000 && !begun(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(begun()) << "the run never started its recording";
+  fs::remove_all(out);
+  const hardening::Outcome o = child.finish();
+  ExpectFailedCleanly(o, out);
+  std::vector<std::string> left = NamesIn(dir.path());
+  std::erase(left, "beside.gif");
+  EXPECT_EQ(left, std::vector<std::string>{}) << "left behind";
+  EXPECT_FALSE(fs::exists(out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, OutputFails, testing::ValuesIn(kOutputs),
+                         [](const testing::TestParamInfo<Output>& info) {
+                           return info.param.name;
+                         });
+
+TEST(VideoEncoder, IsStartedWithoutAShell) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg here";
+  testkit::TempDir dir;
+  const std::string name = "a;touch PWNED1 & $(touch PWNED2) `touch PWNED3` 'q\" |x>y<z*.mp4";
+  const hardening::Outcome o = hardening::run(
+      {.program = "picture",
+       .env = {{"VGADEMO_SPEED", "max"}, {"VGADEMO_RECORD", (dir.path() / name).string()}},
+       .cwd = dir.path()});
+  ASSERT_FALSE(o.timed_out);
+  EXPECT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{name});
+  EXPECT_GT(fs::file_size(dir.path() / name), 1000u);
+}
+
+}  // namespace
