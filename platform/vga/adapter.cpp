@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "platform/vga/vga.h"
 
@@ -39,10 +40,26 @@ void Adapter::notify_mode_change() {
 }
 
 void Adapter::load_dac_block(int first, int count, const uint8_t* table) {
-  for (int k = 0; k < count; ++k) {
-    Rgb6& r = dac_[static_cast<uint8_t>(first + k)];
-    r = Rgb6{static_cast<uint8_t>(table[3 * k] & 63), static_cast<uint8_t>(table[3 * k + 1] & 63),
-             static_cast<uint8_t>(table[3 * k + 2] & 63)};
+  const auto start = static_cast<uint8_t>(first);
+  if (count > 0 && start + count <= 256) {
+    // No wrap: the registers are one run of bytes, masked eight at a time (the scroller
+    // loads all 256 every frame).
+    uint8_t* to = reinterpret_cast<uint8_t*>(dac_.data()) + 3 * start;
+    const int n = 3 * count;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t eight;
+      std::memcpy(&eight, table + i, 8);
+      eight &= 0x3F3F3F3F3F3F3F3FULL;
+      std::memcpy(to + i, &eight, 8);
+    }
+    for (; i < n; ++i) to[i] = static_cast<uint8_t>(table[i] & 63);
+  } else {
+    for (int k = 0; k < count; ++k) {
+      Rgb6& r = dac_[static_cast<uint8_t>(first + k)];
+      r = Rgb6{static_cast<uint8_t>(table[3 * k] & 63), static_cast<uint8_t>(table[3 * k + 1] & 63),
+               static_cast<uint8_t>(table[3 * k + 2] & 63)};
+    }
   }
   const auto listeners = dac_listeners_;
   for (DacListener* l : listeners) l->after_dac_load(first, count);
