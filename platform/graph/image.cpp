@@ -66,10 +66,16 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void* buffer) {
   std::memset(out, 0, static_cast<std::size_t>(rows_above) * w);
   out += static_cast<std::ptrdiff_t>(rows_above) * w;
   const uint8_t* in = s.pixels + static_cast<std::ptrdiff_t>(top) * s.width + left;
-  for (int r = 0; r < rows; ++r, out += w, in += s.width) {
-    if (before) std::memset(out, 0, static_cast<std::size_t>(before));
-    std::memcpy(out + before, in, static_cast<std::size_t>(inside));
-    if (after) std::memset(out + before + inside, 0, static_cast<std::size_t>(after));
+  if (w == s.width && inside == w) {
+    // Whole screen rows are one run of bytes on the screen and in the buffer alike.
+    std::memcpy(out, in, static_cast<std::size_t>(rows) * w);
+    out += static_cast<std::ptrdiff_t>(rows) * w;
+  } else {
+    for (int r = 0; r < rows; ++r, out += w, in += s.width) {
+      if (before) std::memset(out, 0, static_cast<std::size_t>(before));
+      std::memcpy(out + before, in, static_cast<std::size_t>(inside));
+      if (after) std::memset(out + before + inside, 0, static_cast<std::size_t>(after));
+    }
   }
   std::memset(out, 0, static_cast<std::size_t>(h - rows_above - rows) * w);
   detail::charge(core::costs().image_pixel, int64_t{rows} * inside);
@@ -88,6 +94,12 @@ void PutImage(int16_t x, int16_t y, const void* buffer, uint16_t op) {
   const int w = dx + 1;
   const int rows = std::min(dy + 1, s.height - y);
   const uint8_t mask = s.colour_mask;
+  if (op == CopyPut && mask == 0xFF && w == s.width && rows > 0) {
+    // Whole screen rows: one run of bytes, as in GetImage.
+    std::memcpy(s.pixels + static_cast<std::ptrdiff_t>(y) * s.width, in,
+                static_cast<std::size_t>(rows) * w);
+    return detail::charge(core::costs().image_pixel, int64_t{rows} * w);
+  }
   for (int r = 0; r < rows; ++r, in += w) {
     uint8_t* dst = s.pixels + static_cast<std::ptrdiff_t>(y + r) * s.width + x;
     switch (op) {
