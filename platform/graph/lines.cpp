@@ -71,35 +71,23 @@ int64_t column_span(State& s, int x, int y1, int y2, uint8_t colour) {
   return set;
 }
 
-template <bool kSpans>
-int64_t walk(State& s, int x1, int y1, int x2, int y2, uint8_t colour) {
-  if constexpr (kSpans) {
-    if (y1 == y2) return row_span(s, x1, x2, y1, colour);
-    if (x1 == x2) return column_span(s, x1, y1, y2, colour);
-  }
+// The walk itself, for one major axis and with or without a style: the loop carries no
+// choice that is the same at every pixel. From (a, b) to a_end along the major axis; err
+// carries 2 * minor * step + major, and b moves each time it passes 2 * major.
+template <bool kXMajor, bool kSolid>
+int64_t walk_pixels(State& s, int a, int b, int a_end, int minor, int b_step, uint8_t colour) {
   const int w = s.width, h = s.height;
   uint8_t* const px = s.pixels;
   const uint16_t pattern = s.line_pattern;
-  const bool solid = pattern == 0xFFFF;
-  int64_t set = 0;
-  const bool x_major = std::abs(x2 - x1) >= std::abs(y2 - y1);
-  if (x_major ? x1 > x2 : y1 > y2) {
-    std::swap(x1, x2);
-    std::swap(y1, y2);
-  }
-  // Along the major axis a, across it b; err carries 2 * minor * step + major, and b
-  // moves each time it passes 2 * major.
-  int a = x_major ? x1 : y1, b = x_major ? y1 : x1;
-  const int a_end = x_major ? x2 : y2;
   const int major = a_end - a;
-  const int minor = std::abs(x_major ? y2 - y1 : x2 - x1);
-  const int b_step = (x_major ? y2 - y1 : x2 - x1) < 0 ? -1 : 1;
+  int64_t set = 0;
   int64_t err = major;
   const int64_t twice_major = 2 * int64_t{major}, twice_minor = 2 * int64_t{minor};
   for (int i = 0;; ++i, ++a) {
-    const int x = x_major ? a : b, y = x_major ? b : a;
+    const int x = kXMajor ? a : b, y = kXMajor ? b : a;
     if (static_cast<unsigned>(x) < static_cast<unsigned>(w) &&
-        static_cast<unsigned>(y) < static_cast<unsigned>(h) && (solid || pattern_bit(pattern, i))) {
+        static_cast<unsigned>(y) < static_cast<unsigned>(h) &&
+        (kSolid || pattern_bit(pattern, i))) {
       px[y * w + x] = colour;
       ++set;
     }
@@ -111,6 +99,27 @@ int64_t walk(State& s, int x1, int y1, int x2, int y2, uint8_t colour) {
     }
   }
   return set;
+}
+
+template <bool kSpans>
+int64_t walk(State& s, int x1, int y1, int x2, int y2, uint8_t colour) {
+  if constexpr (kSpans) {
+    if (y1 == y2) return row_span(s, x1, x2, y1, colour);
+    if (x1 == x2) return column_span(s, x1, y1, y2, colour);
+  }
+  const bool solid = s.line_pattern == 0xFFFF;
+  const bool x_major = std::abs(x2 - x1) >= std::abs(y2 - y1);
+  if (x_major ? x1 > x2 : y1 > y2) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  const int minor = std::abs(x_major ? y2 - y1 : x2 - x1);
+  const int b_step = (x_major ? y2 - y1 : x2 - x1) < 0 ? -1 : 1;
+  if (x_major)
+    return solid ? walk_pixels<true, true>(s, x1, y1, x2, minor, b_step, colour)
+                 : walk_pixels<true, false>(s, x1, y1, x2, minor, b_step, colour);
+  return solid ? walk_pixels<false, true>(s, y1, x1, y2, minor, b_step, colour)
+               : walk_pixels<false, false>(s, y1, x1, y2, minor, b_step, colour);
 }
 
 template <bool kSpans>
