@@ -77,4 +77,11 @@ int64_t draw_line(State& s, int x1, int y1, int x2, int y2, uint8_t colour);
 // lines take: what draw_line must match pixel for pixel and in its count. For tests.
 int64_t draw_line_walked(State& s, int x1, int y1, int x2, int y2, uint8_t colour);
 
+// Fills the polygon of `count` points (count >= 1) in `colour` (already masked) by
+// FillPoly's rule, cut at the screen's edges; returns the pixels set. FillPoly's fill.
+int64_t fill_polygon(State& s, uint16_t count, const PointType* points, uint8_t colour);
+// The same fill with every crossing divided out anew at each row: what fill_polygon must
+// match pixel for pixel and in its count. For tests.
+int64_t fill_polygon_exact(State& s, uint16_t count, const PointType* points, uint8_t colour);
+
 }  // namespace platform::graph::detail

@@ -45,14 +45,52 @@ int64_t ceil_div(int64_t num, int64_t den) {
 std::vector<Crossing> g_crossings;
 std::vector<Span> g_spans;
 
-int64_t fill_rows(detail::State& s, uint16_t count, const PointType* p, uint8_t colour) {
+// Sorts the few items of a row: insertion for the usual handful, std::sort past that.
+template <typename T, typename Less>
+void sort_small(T* v, std::size_t n, Less less) {
+  if (n > 16) return std::sort(v, v + n, less);
+  for (std::size_t i = 1; i < n; ++i) {
+    const T item = v[i];
+    std::size_t j = i;
+    for (; j > 0 && less(item, v[j - 1]); --j) v[j] = v[j - 1];
+    v[j] = item;
+  }
+}
+
+// Merges the row's spans (sorted by left end) and writes them.
+int64_t write_spans(detail::State& s, int y, const Span* spans, std::size_t n, uint8_t colour) {
+  uint8_t* row = s.pixels + static_cast<std::ptrdiff_t>(y) * s.width;
+  const int max_x = s.width - 1;
+  int64_t filled = 0;
+  for (std::size_t k = 0; k < n;) {
+    int left = spans[k].left, right = spans[k].right;
+    for (++k; k < n && spans[k].left <= right + 1; ++k) right = std::max(right, spans[k].right);
+    left = std::max(left, 0);
+    right = std::min(right, max_x);
+    if (left > right) continue;
+    std::memset(row + left, colour, static_cast<std::size_t>(right - left + 1));
+    filled += right - left + 1;
+  }
+  return filled;
+}
+
+bool span_less(const Span& l, const Span& r) {
+  return l.left < r.left;
+}
+
+}  // namespace
+
+namespace detail {
+
+// Each edge's crossing at every row, recomputed there in rationals: the rule at its
+// plainest, which fill_polygon must match pixel for pixel.
+int64_t fill_polygon_exact(State& s, uint16_t count, const PointType* p, uint8_t colour) {
   int ymin = p[0].Y, ymax = p[0].Y;
   for (uint16_t i = 1; i < count; ++i) {
     ymin = std::min<int>(ymin, p[i].Y);
     ymax = std::max<int>(ymax, p[i].Y);
   }
   const int top = std::max(ymin, 0), bottom = std::min(ymax, s.height - 1);
-  const int max_x = s.width - 1;
   int64_t filled = 0;
   for (int y = top; y <= bottom; ++y) {
     g_crossings.clear();
@@ -79,24 +117,167 @@ int64_t fill_rows(detail::State& s, uint16_t count, const PointType* p, uint8_t 
       const int64_t right = floor_div(g_crossings[k + 1].num, g_crossings[k + 1].den);
       if (left <= right) g_spans.push_back({static_cast<int>(left), static_cast<int>(right)});
     }
-    std::sort(g_spans.begin(), g_spans.end(),
-              [](const Span& l, const Span& r) { return l.left < r.left; });
-    uint8_t* row = s.pixels + static_cast<std::ptrdiff_t>(y) * s.width;
-    for (std::size_t k = 0; k < g_spans.size();) {
-      int left = g_spans[k].left, right = g_spans[k].right;
-      for (++k; k < g_spans.size() && g_spans[k].left <= right + 1; ++k)
-        right = std::max(right, g_spans[k].right);
-      left = std::max(left, 0);
-      right = std::min(right, max_x);
-      if (left > right) continue;
-      std::memset(row + left, colour, static_cast<std::size_t>(right - left + 1));
-      filled += right - left + 1;
-    }
+    std::sort(g_spans.begin(), g_spans.end(), span_less);
+    filled += write_spans(s, y, g_spans.data(), g_spans.size(), colour);
+  }
+  return filled;
+}
+
+}  // namespace detail
+
+namespace {
+
+// An edge that is not horizontal, walked down its rows: its crossing with row y is
+// x + frac / den exactly (0 <= frac < den), stepped on by step + step_frac / den a row.
+struct Edge {
+  int upper_y, lower_y, lower_x;
+  int x, frac, den;
+  int step, step_frac;
+};
+
+struct Cut {
+  int x, frac, den;
+};
+
+bool cut_less(const Cut& l, const Cut& r) {
+  if (l.x != r.x) return l.x < r.x;
+  return int64_t{l.frac} * r.den < int64_t{r.frac} * l.den;
+}
+
+std::vector<Edge> g_edges;
+std::vector<Cut> g_cuts;
+struct Flat {
+  int y, left, right;
+};
+std::vector<Flat> g_flats;
+std::vector<int> g_events;
+
+// On to the edge's crossing with the next row. Without a branch: the carry goes either
+// way at random on most slopes.
+inline void step(Edge& e) {
+  e.frac += e.step_frac;
+  const int carry = e.frac >= e.den;
+  e.x += e.step + carry;
+  e.frac -= e.den & -carry;
+}
+
+// Rows `first` to `last` between two edges alone: no vertex on them, so each row is the
+// one span between the two crossings.
+int64_t pair_rows(detail::State& s, Edge& a, Edge& b, int first, int last, uint8_t colour) {
+  const int max_x = s.width - 1;
+  uint8_t* row = s.pixels + static_cast<std::ptrdiff_t>(first) * s.width;
+  int64_t filled = 0;
+  for (int y = first; y <= last; ++y, row += s.width) {
+    const Cut ca{a.x, a.frac, a.den}, cb{b.x, b.frac, b.den};
+    step(a);
+    step(b);
+    const bool b_first = cut_less(cb, ca);
+    const Cut& lo = b_first ? cb : ca;
+    const Cut& hi = b_first ? ca : cb;
+    const int left = std::max(lo.x + (lo.frac != 0), 0), right = std::min(hi.x, max_x);
+    if (left > right) continue;
+    std::memset(row + left, colour, static_cast<std::size_t>(right - left + 1));
+    filled += right - left + 1;
   }
   return filled;
 }
 
 }  // namespace
+
+namespace detail {
+
+// The same rule as fill_polygon_exact, each edge's crossing carried from row to row with
+// its remainder instead of divided anew.
+int64_t fill_polygon(State& s, uint16_t count, const PointType* p, uint8_t colour) {
+  int ymin = p[0].Y, ymax = p[0].Y;
+  for (uint16_t i = 1; i < count; ++i) {
+    ymin = std::min<int>(ymin, p[i].Y);
+    ymax = std::max<int>(ymax, p[i].Y);
+  }
+  const int top = std::max(ymin, 0), bottom = std::min(ymax, s.height - 1);
+  if (top > bottom) return 0;
+  g_edges.clear();
+  g_flats.clear();
+  for (uint16_t i = 0; i < count; ++i) {
+    const PointType a = p[i], b = p[(i + 1) % count];
+    if (a.Y == b.Y) {
+      g_flats.push_back({a.Y, std::min<int>(a.X, b.X), std::max<int>(a.X, b.X)});
+      continue;
+    }
+    const PointType upper = a.Y < b.Y ? a : b, lower = a.Y < b.Y ? b : a;
+    Edge e{};
+    e.upper_y = upper.Y;
+    e.lower_y = lower.Y;
+    e.lower_x = lower.X;
+    e.den = lower.Y - upper.Y;
+    const int dx = lower.X - upper.X;
+    e.step = static_cast<int>(floor_div(dx, e.den));
+    e.step_frac = dx - e.step * e.den;
+    // Where it crosses its first row on the screen.
+    const int first = std::max(e.upper_y, top);
+    const int64_t num = int64_t{upper.X} * e.den + int64_t{first - upper.Y} * dx;
+    const int64_t whole = floor_div(num, e.den);
+    e.x = static_cast<int>(whole);
+    e.frac = static_cast<int>(num - whole * e.den);
+    g_edges.push_back(e);
+  }
+  // Room for the most a row can hold: a cut per edge, a point per edge's lower end, a
+  // span per flat edge, a span per pair of cuts.
+  g_cuts.resize(g_edges.size());
+  g_spans.resize(g_edges.size() + g_flats.size() + g_edges.size() / 2);
+  Cut* const cuts = g_cuts.data();
+  Span* const spans = g_spans.data();
+  // Rows holding a vertex take the general step below; the rows between two such rows
+  // hold no vertex and no flat edge, and keep the same edges, so when those are two (any
+  // triangle, any convex polygon) their span comes straight from the pair.
+  g_events.resize(count);
+  for (uint16_t i = 0; i < count; ++i) g_events[i] = p[i].Y;
+  std::sort(g_events.begin(), g_events.end());
+  g_events.erase(std::unique(g_events.begin(), g_events.end()), g_events.end());
+  const auto general_row = [&](int y) {
+    std::size_t n_cuts = 0, n_spans = 0;
+    for (Edge& e : g_edges) {
+      if (y == e.lower_y) {
+        spans[n_spans++] = {e.lower_x, e.lower_x};
+      } else if (y >= e.upper_y && y < e.lower_y) {
+        cuts[n_cuts++] = {e.x, e.frac, e.den};
+        step(e);
+      }
+    }
+    for (const Flat& f : g_flats)
+      if (f.y == y) spans[n_spans++] = {f.left, f.right};
+    sort_small(cuts, n_cuts, cut_less);
+    for (std::size_t k = 0; k + 1 < n_cuts; k += 2) {
+      const int left = cuts[k].x + (cuts[k].frac != 0);
+      const int right = cuts[k + 1].x;
+      if (left <= right) spans[n_spans++] = {left, right};
+    }
+    sort_small(spans, n_spans, span_less);
+    return write_spans(s, y, spans, n_spans, colour);
+  };
+  int64_t filled = 0;
+  int y = top;
+  for (const int event : g_events) {
+    if (y > bottom) break;
+    if (y < event) {
+      const int last = std::min(event - 1, bottom);
+      Edge* pair[2];
+      int active = 0;
+      for (Edge& e : g_edges)
+        if (e.upper_y < y && y < e.lower_y && active++ < 2) pair[active - 1] = &e;
+      if (active == 2) {
+        filled += pair_rows(s, *pair[0], *pair[1], y, last, colour);
+      } else {
+        for (int r = y; r <= last; ++r) filled += general_row(r);
+      }
+      y = last + 1;
+    }
+    if (y == event && y <= bottom) filled += general_row(y++);
+  }
+  return filled;
+}
+
+}  // namespace detail
 
 void FillPoly(uint16_t count, const PointType* points) {
   detail::State& s = detail::graphics_on();
@@ -104,7 +285,7 @@ void FillPoly(uint16_t count, const PointType* points) {
   if (count == 0 || points == nullptr) return detail::charge();
   const uint8_t fill =
       s.fill_pattern == EmptyFill ? 0 : static_cast<uint8_t>(s.fill_colour & s.colour_mask);
-  const int64_t filled = fill_rows(s, count, points, fill);
+  const int64_t filled = detail::fill_polygon(s, count, points, fill);
   const auto colour = static_cast<uint8_t>(s.colour & s.colour_mask);
   int64_t outlined = 0;
   for (uint16_t i = 0; i < count; ++i) {
