@@ -14,6 +14,7 @@
 // thickness.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/graph/graph.h"
@@ -211,14 +212,20 @@ int64_t fill_polygon(State& s, uint16_t count, const PointType* p, uint8_t colou
     e.lower_x = lower.X;
     e.den = lower.Y - upper.Y;
     const int dx = lower.X - upper.X;
-    e.step = static_cast<int>(floor_div(dx, e.den));
+    // 32-bit divisions: both fit, and a small polygon's cost is mostly these.
+    e.step = dx / e.den - (dx % e.den < 0);
     e.step_frac = dx - e.step * e.den;
-    // Where it crosses its first row on the screen.
+    // Where it crosses its first row on the screen: its upper end unless that is above.
     const int first = std::max(e.upper_y, top);
-    const int64_t num = int64_t{upper.X} * e.den + int64_t{first - upper.Y} * dx;
-    const int64_t whole = floor_div(num, e.den);
-    e.x = static_cast<int>(whole);
-    e.frac = static_cast<int>(num - whole * e.den);
+    if (first == e.upper_y) {
+      e.x = upper.X;
+      e.frac = 0;
+    } else {
+      const int64_t num = int64_t{upper.X} * e.den + int64_t{first - upper.Y} * dx;
+      const int64_t whole = floor_div(num, e.den);
+      e.x = static_cast<int>(whole);
+      e.frac = static_cast<int>(num - whole * e.den);
+    }
     g_edges.push_back(e);
   }
   // Room for the most a row can hold: a cut per edge, a point per edge's lower end, a
@@ -232,7 +239,7 @@ int64_t fill_polygon(State& s, uint16_t count, const PointType* p, uint8_t colou
   // triangle, any convex polygon) their span comes straight from the pair.
   g_events.resize(count);
   for (uint16_t i = 0; i < count; ++i) g_events[i] = p[i].Y;
-  std::sort(g_events.begin(), g_events.end());
+  sort_small(g_events.data(), g_events.size(), std::less<int>());
   g_events.erase(std::unique(g_events.begin(), g_events.end()), g_events.end());
   const auto general_row = [&](int y) {
     std::size_t n_cuts = 0, n_spans = 0;
