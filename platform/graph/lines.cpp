@@ -12,7 +12,8 @@
 //
 // Horizontal and vertical lines (the scroller's bars, every rectangle) skip the walk: the
 // part on the screen is one span, set with one memset when the line is solid. They set
-// the very pixels the walk would, and report the same count, so they cost the same.
+// the very pixels the walk would, and report the same count, so they cost the same. A
+// walk with both ends on the screen checks no pixel against the edges.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -74,7 +75,7 @@ int64_t column_span(State& s, int x, int y1, int y2, uint8_t colour) {
 // The walk itself, for one major axis and with or without a style: the loop carries no
 // choice that is the same at every pixel. From (a, b) to a_end along the major axis; err
 // carries 2 * minor * step + major, and b moves each time it passes 2 * major.
-template <bool kXMajor, bool kSolid>
+template <bool kXMajor, bool kSolid, bool kInside>
 int64_t walk_pixels(State& s, int a, int b, int a_end, int minor, int b_step, uint8_t colour) {
   const int w = s.width, h = s.height;
   uint8_t* const px = s.pixels;
@@ -85,8 +86,8 @@ int64_t walk_pixels(State& s, int a, int b, int a_end, int minor, int b_step, ui
   const int64_t twice_major = 2 * int64_t{major}, twice_minor = 2 * int64_t{minor};
   for (int i = 0;; ++i, ++a) {
     const int x = kXMajor ? a : b, y = kXMajor ? b : a;
-    if (static_cast<unsigned>(x) < static_cast<unsigned>(w) &&
-        static_cast<unsigned>(y) < static_cast<unsigned>(h) &&
+    if ((kInside || (static_cast<unsigned>(x) < static_cast<unsigned>(w) &&
+                     static_cast<unsigned>(y) < static_cast<unsigned>(h))) &&
         (kSolid || pattern_bit(pattern, i))) {
       px[y * w + x] = colour;
       ++set;
@@ -115,11 +116,24 @@ int64_t walk(State& s, int x1, int y1, int x2, int y2, uint8_t colour) {
   }
   const int minor = std::abs(x_major ? y2 - y1 : x2 - x1);
   const int b_step = (x_major ? y2 - y1 : x2 - x1) < 0 ? -1 : 1;
+  // Every pixel of the walk lies in the box of its two ends, so with both ends on the
+  // screen no pixel needs the check (the general walk, for the tests, keeps it).
+  const auto on_screen = [&s](int x, int y) {
+    return static_cast<unsigned>(x) < static_cast<unsigned>(s.width) &&
+           static_cast<unsigned>(y) < static_cast<unsigned>(s.height);
+  };
+  if (kSpans && on_screen(x1, y1) && on_screen(x2, y2)) {
+    if (x_major)
+      return solid ? walk_pixels<true, true, true>(s, x1, y1, x2, minor, b_step, colour)
+                   : walk_pixels<true, false, true>(s, x1, y1, x2, minor, b_step, colour);
+    return solid ? walk_pixels<false, true, true>(s, y1, x1, y2, minor, b_step, colour)
+                 : walk_pixels<false, false, true>(s, y1, x1, y2, minor, b_step, colour);
+  }
   if (x_major)
-    return solid ? walk_pixels<true, true>(s, x1, y1, x2, minor, b_step, colour)
-                 : walk_pixels<true, false>(s, x1, y1, x2, minor, b_step, colour);
-  return solid ? walk_pixels<false, true>(s, y1, x1, y2, minor, b_step, colour)
-               : walk_pixels<false, false>(s, y1, x1, y2, minor, b_step, colour);
+    return solid ? walk_pixels<true, true, false>(s, x1, y1, x2, minor, b_step, colour)
+                 : walk_pixels<true, false, false>(s, x1, y1, x2, minor, b_step, colour);
+  return solid ? walk_pixels<false, true, false>(s, y1, x1, y2, minor, b_step, colour)
+               : walk_pixels<false, false, false>(s, y1, x1, y2, minor, b_step, colour);
 }
 
 template <bool kSpans>

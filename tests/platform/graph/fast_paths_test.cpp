@@ -133,6 +133,53 @@ TEST(FillPaths, MatchTheExactFillOnRandomPolygons) {
   }
 }
 
+// Lines with both ends on the screen skip the edge check at each pixel. Ends on the very
+// edges, thick copies pushed off them, styled lines: the pixels and the count must be
+// the general walk's.
+TEST(LinePaths, EndsOnTheScreenMatchTheCheckedWalk) {
+  Machine m;
+  graph_test::StartDetected();
+  detail::State& s = detail::g_state;
+  const int w = s.width, h = s.height;
+  uint8_t* const saved = s.pixels;
+  std::vector<uint8_t> fast(static_cast<std::size_t>(w) * h), walked(fast.size());
+  std::mt19937 gen(11);
+  std::uniform_int_distribution<int> x(0, w - 1), y(0, h - 1), edge(0, 3);
+  const auto pick = [&](int& px, int& py) {
+    px = x(gen);
+    py = y(gen);
+    switch (edge(gen)) {  // one end in four on an edge of the screen
+      case 0:
+        px = gen() % 2 ? 0 : w - 1;
+        break;
+      case 1:
+        py = gen() % 2 ? 0 : h - 1;
+        break;
+      default:
+        break;
+    }
+  };
+  for (int i = 0; i < 600; ++i) {
+    const uint16_t thickness = i % 2 ? ThickWidth : NormWidth;
+    const uint16_t style = i % 3 == 0 ? 4 : SolidLn;  // a user pattern, or solid
+    s.thickness = thickness;
+    s.line_pattern = style == SolidLn ? 0xFFFF : 0xC3A5;
+    int x1, y1, x2, y2;
+    pick(x1, y1);
+    pick(x2, y2);
+    std::fill(fast.begin(), fast.end(), 0);
+    std::fill(walked.begin(), walked.end(), 0);
+    s.pixels = fast.data();
+    const int64_t fast_count = detail::draw_line(s, x1, y1, x2, y2, 9);
+    s.pixels = walked.data();
+    const int64_t walked_count = detail::draw_line_walked(s, x1, y1, x2, y2, 9);
+    s.pixels = saved;
+    ASSERT_EQ(fast_count, walked_count) << x1 << "," << y1 << " to " << x2 << "," << y2;
+    ASSERT_TRUE(fast == walked) << x1 << "," << y1 << " to " << x2 << "," << y2 << " thickness "
+                                << thickness;
+  }
+}
+
 // Whole-width images are one run of bytes; cut at the top or bottom they must still read
 // zeros off the screen and put only the rows on it.
 TEST(ImagePaths, WholeRowsReadAndPutAsRowByRow) {
