@@ -8,6 +8,11 @@
 // at the lower ends of edges and horizontal edges, are added as spans of their own. Each
 // row's spans are merged and written with one memset each.
 //
+// Each edge's crossing is carried down from row to row as a whole part and a remainder,
+// exact as a division would be; rows holding no vertex take their one span straight from
+// the two edges that cross them when two do. fill_polygon_exact divides anew at every
+// row, for tests.
+//
 // The polygon is closed (the last point joins the first). Degenerate polygons (all on
 // one line, all one point) fill what of them lies on pixel centres and draw their outline.
 // The outline is drawn after the fill, every edge, with the line colour, style and
