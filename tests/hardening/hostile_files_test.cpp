@@ -3,6 +3,7 @@
 // and never hangs (the runner's deadline turns a hang into a failure).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -18,7 +19,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Put { bytes, directory, fifo, link_dev_zero, link_dev_null, link_outside, link_inside };
+enum class Put {
+  bytes,
+  directory,
+  fifo,
+  device,
+  link_dev_zero,
+  link_dev_null,
+  link_outside,
+  link_inside
+};
 
 struct Target {
   const char* program;
@@ -75,6 +85,12 @@ TEST_P(HostileFile, EndsWithItsReportAtOnce) {
     case Put::fifo:
       ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
       break;
+    case Put::device:
+      // A node of the zero device on the drive itself, so no link rule turns it away: were
+      // it opened, the run would read zeros and end well.
+      if (::mknod(at.c_str(), S_IFCHR | 0600, ::makedev(1, 5)) != 0)
+        GTEST_SKIP() << "no device nodes can be made here";
+      break;
     case Put::link_dev_zero:
       fs::create_symlink("/dev/zero", at);
       break;
@@ -121,6 +137,7 @@ std::vector<Row> Rows() {
     rows.push_back({p + "TenMegabytes", t, Put::bytes, 10L << 20, 0, false});
     rows.push_back({p + "Directory", t, Put::directory, 0, 5, true});
     rows.push_back({p + "Fifo", t, Put::fifo, 0, 5, true});
+    rows.push_back({p + "Device", t, Put::device, 0, 5, true});
     rows.push_back({p + "LinkToDevZero", t, Put::link_dev_zero, 0, 5, true});
     rows.push_back({p + "LinkToDevNull", t, Put::link_dev_null, 0, 5, true});
     rows.push_back({p + "LinkOutsideTheDrive", t, Put::link_outside, 0, 5, true});

@@ -25,12 +25,14 @@ class PathsOffTheDrive : public testing::Test {
     root_.write("drive/zq/bgi/TRI256.BGI", "driver");
     root_.write("outside/secret.txt", "not on the drive");
     root_.write("drive/etc/passwd", "the drive's own");
+    root_.write("drivex/secret.txt", "beside the drive, its name longer by a letter");
     fs::create_symlink("zq/bgi/TRI256.BGI", drive_ / "inlink");
     fs::create_symlink("inlink", drive_ / "hop");
     fs::create_symlink(drive_ / "zq", drive_ / "absin");
     fs::create_symlink("zq", drive_ / "indir");
     fs::create_symlink(root_.path() / "outside/secret.txt", drive_ / "outlink");
     fs::create_symlink("../outside", drive_ / "outdir");
+    fs::create_symlink("../drivex/secret.txt", drive_ / "sibling");
     fs::create_symlink("..", drive_ / "up");
     fs::create_symlink("/", drive_ / "rootlink");
     fs::create_symlink("/dev/zero", drive_ / "zero");
@@ -101,6 +103,7 @@ TEST_F(PathsOffTheDrive, LandOnTheDriveOrFail) {
       {"outlink", nullptr, 5, 5},
       {"outdir\\secret.txt", nullptr, 5, 5},
       {"OUTDIR", nullptr, 5, 5},
+      {"sibling", nullptr, 5, 5},
       {"up\\outside\\secret.txt", nullptr, 5, 5},
       {"rootlink\\etc\\passwd", nullptr, 5, 5},
       {"zero", nullptr, 5, 5},
