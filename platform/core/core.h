@@ -122,6 +122,15 @@ class Clock {
   }
   // A pause of the program's own: virtual time passes whatever the speed.
   void wait(Nanos duration) { charge(duration); }
+  // charge() in two halves, for a hot path that keeps the rare half out of line: add the
+  // cost and say whether a refresh is due; when it is, settle() before drawing on.
+  [[nodiscard]] bool add_cost(Nanos cost) {
+    now_ += cost;
+    return now_ >= next_refresh_at_;
+  }
+  void settle() {
+    if (now_ >= next_refresh_at_) fire_refreshes();
+  }
 
   void add_listener(RefreshListener* listener);
   void remove_listener(RefreshListener* listener);

@@ -50,6 +50,8 @@ struct State {
   // call to reach them (neither object ever moves; the prices are read as they stand).
   core::Clock* clock = nullptr;
   const core::Costs* costs = nullptr;
+  // PutPixel's price, call and pixel together (the prices change only at a reset).
+  core::Nanos put_pixel_price = 0;
 };
 
 extern State g_state;

@@ -1,18 +1,41 @@
 // Single pixels. PutPixel is the programs' hottest call: no allocation, no virtual call
-// unless a tracer is watching, one inline clock charge.
+// unless a tracer is watching, one inline clock charge. Its rare cases (graphics off, a
+// tracer, a refresh due) are tail calls, so the common path saves no registers.
 #include "platform/graph/graph.h"
 #include "platform/graph/graph_state.h"
 
 namespace platform::graph {
 
-void PutPixel(int16_t x, int16_t y, uint16_t colour) {
-  detail::State& s = detail::graphics_on();
-  if (s.tracer) [[unlikely]]
-    s.tracer->put_pixel(x, y, colour);
-  s.clock->charge(s.costs->call + s.costs->pixel);
+namespace {
+
+inline void store(const detail::State& s, int16_t x, int16_t y, uint16_t colour) {
   if (static_cast<unsigned>(x) < static_cast<unsigned>(s.width) &&
       static_cast<unsigned>(y) < static_cast<unsigned>(s.height))
     s.pixels[y * s.width + x] = static_cast<uint8_t>(colour & s.colour_mask);
+}
+
+[[gnu::noinline, gnu::cold]] void put_pixel_watched(int16_t x, int16_t y, uint16_t colour) {
+  detail::State& s = detail::graphics_on();
+  if (s.tracer) s.tracer->put_pixel(x, y, colour);
+  s.clock->charge(s.put_pixel_price);
+  store(s, x, y, colour);
+}
+
+[[gnu::noinline]] void put_pixel_at_refresh(int16_t x, int16_t y, uint16_t colour) {
+  detail::State& s = detail::g_state;
+  s.clock->settle();
+  store(s, x, y, colour);
+}
+
+}  // namespace
+
+void PutPixel(int16_t x, int16_t y, uint16_t colour) {
+  detail::State& s = detail::g_state;
+  if (!s.on || s.tracer) [[unlikely]]
+    return put_pixel_watched(x, y, colour);
+  if (s.clock->add_cost(s.put_pixel_price)) [[unlikely]]
+    return put_pixel_at_refresh(x, y, colour);
+  store(s, x, y, colour);
 }
 
 uint16_t GetPixel(int16_t x, int16_t y) {

@@ -110,6 +110,7 @@ void start_mode(const vga::ModeInfo& mode, std::string dir) {
   s.driver_dir = std::move(dir);
   s.clock = &core::clock();
   s.costs = &core::costs();
+  s.put_pixel_price = s.costs->call + s.costs->pixel;
 }
 
 }  // namespace
