@@ -12,7 +12,6 @@
 #include <ostream>
 #include <string>
 
-#include "tests/hardening/child.h"
 #include "tests/testkit/testkit.h"
 
 namespace {
@@ -107,9 +106,10 @@ TEST_P(HostileFile, EndsWithItsReportAtOnce) {
       break;
   }
 
-  const hardening::Outcome o =
-      hardening::run({.program = t.program,
-                      .env = {{"VGADEMO_DRIVE_C", drive.string()}, {"VGADEMO_SPEED", "max"}}});
+  const testkit::RunResult o =
+      testkit::run_program({.program = t.program,
+                            .env = {{"VGADEMO_DRIVE_C", drive.string()}, {"VGADEMO_SPEED", "max"}}},
+                           std::chrono::seconds(60));
   ASSERT_FALSE(o.timed_out) << "hung";
   EXPECT_EQ(o.exit_code, row.code) << o.err;
   EXPECT_EQ(o.out, "");

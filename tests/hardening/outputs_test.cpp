@@ -9,15 +9,17 @@
 #include <thread>
 #include <vector>
 
-#include "tests/hardening/child.h"
 #include "tests/testkit/testkit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::chrono::seconds kDeadline{60};
+
 bool HaveFfmpeg() {
-  return hardening::run({.program = "/bin/sh", .args = {"-c", "command -v ffmpeg"}}).exit_code == 0;
+  return testkit::run_program({.program = "/bin/sh", .args = {"-c", "command -v ffmpeg"}})
+             .exit_code == 0;
 }
 
 std::vector<std::string> NamesIn(const fs::path& dir) {
@@ -54,7 +56,7 @@ class OutputFails : public testing::TestWithParam<Output> {
             {"VGADEMO_TIME", "12:00:00.00"},
             {GetParam().variable, (dir / GetParam().file).string()}};
   }
-  void ExpectFailedCleanly(const hardening::Outcome& o, const fs::path& dir) const {
+  void ExpectFailedCleanly(const testkit::RunResult& o, const fs::path& dir) const {
     ASSERT_FALSE(o.timed_out);
     EXPECT_EQ(o.exit_code, 74) << o.err;
     EXPECT_TRUE(o.err.starts_with(GetParam().says)) << o.err;
@@ -69,8 +71,8 @@ TEST_P(OutputFails, WhenTheDiskFills) {
   testkit::TempDir dir;
   const fs::path out = dir.path() / "out";
   fs::create_directory(out);
-  const hardening::Outcome o =
-      hardening::run({.program = "picture", .env = Env(out), .file_size_limit = 2048});
+  const testkit::RunResult o = testkit::run_program(
+      {.program = "picture", .env = Env(out), .file_size_limit = 2048}, kDeadline);
   ExpectFailedCleanly(o, out);
 }
 
@@ -85,7 +87,7 @@ TEST_P(OutputFails, WhenTheFolderGoesDuringTheRun) {
   env["VGADEMO_CLOCK"] = "real";
   const bool screenshot = GetParam().variable == "VGADEMO_SCREENSHOT";
   if (screenshot) env["VGADEMO_RECORD"] = (dir.path() / "beside.gif").string();
-  hardening::Child child({.program = "picture", .env = env});
+  testkit::RunningProgram child({.program = "picture", .env = env});
   const fs::path watched = screenshot ? dir.path() : out;
   const auto begun = [&] {
     for (const auto& n : NamesIn(watched))
@@ -96,7 +98,7 @@ TEST_P(OutputFails, WhenTheFolderGoesDuringTheRun) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(begun()) << "the run never started its recording";
   fs::remove_all(out);
-  const hardening::Outcome o = child.finish();
+  const testkit::RunResult o = child.finish(kDeadline);
   ExpectFailedCleanly(o, out);
   std::vector<std::string> left = NamesIn(dir.path());
   std::erase(left, "beside.gif");
@@ -113,10 +115,11 @@ TEST(VideoEncoder, IsStartedWithoutAShell) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg here";
   testkit::TempDir dir;
   const std::string name = "a;touch PWNED1 & $(touch PWNED2) `touch PWNED3` 'q\" |x>y<z*.mp4";
-  const hardening::Outcome o = hardening::run(
+  const testkit::RunResult o = testkit::run_program(
       {.program = "picture",
        .env = {{"VGADEMO_SPEED", "max"}, {"VGADEMO_RECORD", (dir.path() / name).string()}},
-       .cwd = dir.path()});
+       .cwd = dir.path()},
+      kDeadline);
   ASSERT_FALSE(o.timed_out);
   EXPECT_EQ(o.exit_code, 0) << o.err;
   EXPECT_EQ(o.err, "");

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/hardening/child.h"
 #include "tests/testkit/testkit.h"
 
 namespace {
@@ -27,16 +26,16 @@ class Soak : public testing::TestWithParam<const char*> {};
 TEST_P(Soak, FiftyRunsSideBySideGiveOneScreen) {
   constexpr int kRuns = 50;
   testkit::TempDir dir;
-  std::vector<std::unique_ptr<hardening::Child>> children;
+  std::vector<std::unique_ptr<testkit::RunningProgram>> children;
   for (int i = 0; i < kRuns; ++i)
-    children.push_back(std::make_unique<hardening::Child>(hardening::Launch{
+    children.push_back(std::make_unique<testkit::RunningProgram>(testkit::Launch{
         .program = GetParam(),
         .env = {{"VGADEMO_SPEED", "max"},
                 {"VGADEMO_TIME", "21:43:05.17"},
                 {"VGADEMO_SCREENSHOT", (dir.path() / (std::to_string(i) + ".png")).string()}}}));
   std::string first;
   for (int i = 0; i < kRuns; ++i) {
-    const hardening::Outcome o = children[static_cast<size_t>(i)]->finish();
+    const testkit::RunResult o = children[static_cast<size_t>(i)]->finish(std::chrono::seconds(60));
     ASSERT_FALSE(o.timed_out) << "run " << i;
     ASSERT_EQ(o.exit_code, 0) << "run " << i << ": " << o.err;
     const std::string shot = Slurp(dir.path() / (std::to_string(i) + ".png"));
@@ -52,20 +51,20 @@ TEST_P(Soak, ValgrindFindsNoLeakAndNoInvalidAccess) {
 #if VGADEMO_SANITIZED
   GTEST_SKIP() << "a sanitizer build: the sanitizers watch instead of valgrind";
 #else
-  const hardening::Outcome which =
-      hardening::run({.program = "/bin/sh", .args = {"-c", "command -v valgrind"}});
+  const testkit::RunResult which =
+      testkit::run_program({.program = "/bin/sh", .args = {"-c", "command -v valgrind"}});
   if (which.exit_code != 0) GTEST_SKIP() << "valgrind is not installed";
   std::string valgrind = which.out;
   while (!valgrind.empty() && valgrind.back() == '\n') valgrind.pop_back();
   testkit::TempDir dir;
-  const hardening::Outcome o = hardening::run(
+  const testkit::RunResult o = testkit::run_program(
       {.program = valgrind,
        .env = {{"VGADEMO_SPEED", "max"},
                {"VGADEMO_TIME", "21:43:05.17"},
                {"VGADEMO_SCREENSHOT", (dir.path() / "shot.png").string()}},
        .args = {"--error-exitcode=99", "--leak-check=full",
                 "--errors-for-leak-kinds=definite,indirect", "--show-leak-kinds=definite,indirect",
-                (hardening::bin_dir() / GetParam()).string()}},
+                (testkit::bin_dir() / GetParam()).string()}},
       std::chrono::seconds(120));
   ASSERT_FALSE(o.timed_out);
   EXPECT_EQ(o.exit_code, 0) << o.err;

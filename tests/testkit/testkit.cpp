@@ -3,21 +3,21 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <spawn.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <thread>
 
 #include "platform/graph/graph.h"
 #include "platform/platform.h"
-
-extern char** environ;
 
 namespace testkit {
 
@@ -96,55 +96,119 @@ std::string slurp(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
+}  // namespace
+
 fs::path bin_dir() {
   return fs::path(VGADEMO_BINARY_DIR) / "bin";
 }
 
-}  // namespace
-
-RunResult run_program(const std::string& program, const std::map<std::string, std::string>& env,
-                      const std::string& input) {
-  RunResult r;
-  TempDir io;
-  const auto in_path = io.write("stdin", input);
-  const auto out_path = io.path() / "stdout";
-  const auto err_path = io.path() / "stderr";
-
+RunningProgram::RunningProgram(const Launch& launch) {
   std::map<std::string, std::string> vars{{"VGADEMO_DISPLAY", "headless"}};
   for (const char* keep : {"PATH", "HOME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
     if (const char* v = std::getenv(keep)) vars[keep] = v;
-  for (const auto& [k, v] : env) vars[k] = v;
+  for (const auto& [k, v] : launch.env) vars[k] = v;
   std::vector<std::string> strings;
   for (const auto& [k, v] : vars) strings.push_back(k + "=" + v);
   std::vector<char*> envp;
   for (auto& s : strings) envp.push_back(s.data());
   envp.push_back(nullptr);
 
-  const std::string exe = (bin_dir() / program).string();
-  std::vector<char*> argv{const_cast<char*>(exe.c_str()), nullptr};
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  const auto started = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    ADD_FAILURE() << "cannot start " << exe;
-    return r;
+  std::string exe = launch.program;
+  if (!fs::path(exe).is_absolute()) exe = (bin_dir() / exe).string();
+  std::vector<std::string> args{exe};
+  args.insert(args.end(), launch.args.begin(), launch.args.end());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string in = io_.write("stdin", launch.input).string();
+  const std::string out = (io_.path() / "stdout").string();
+  const std::string err = (io_.path() / "stderr").string();
+  const std::string cwd = launch.cwd.string();
+  // The child's errno comes back through this when it cannot start the program.
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "cannot start " << exe << ": no pipe";
+    return;
   }
+
+  started_ = std::chrono::steady_clock::now();
+  // Between fork and exec only calls that are safe there: everything was made above.
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::close(report[0]);
+    const int fd_in = ::open(in.c_str(), O_RDONLY);
+    const int fd_out = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int fd_err = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    bool ready = fd_in >= 0 && fd_out >= 0 && fd_err >= 0 && ::dup2(fd_in, 0) >= 0 &&
+                 ::dup2(fd_out, 1) >= 0 && ::dup2(fd_err, 2) >= 0 &&
+                 (cwd.empty() || ::chdir(cwd.c_str()) == 0);
+    if (ready && launch.file_size_limit) {
+      // Writes past the limit fail with EFBIG instead of raising SIGXFSZ.
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{static_cast<rlim_t>(*launch.file_size_limit),
+                         static_cast<rlim_t>(*launch.file_size_limit)};
+      ready = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    if (ready) ::execve(exe.c_str(), argv.data(), envp.data());
+    const int why = errno;
+    [[maybe_unused]] const ssize_t n = ::write(report[1], &why, sizeof why);
+    ::_exit(127);
+  }
+  ::close(report[1]);
+  if (pid_ < 0) {
+    ::close(report[0]);
+    ADD_FAILURE() << "cannot fork for " << exe;
+    return;
+  }
+  int why = 0;
+  ssize_t n;
+  while ((n = ::read(report[0], &why, sizeof why)) < 0 && errno == EINTR) {
+  }
+  ::close(report[0]);
+  if (n > 0) ADD_FAILURE() << "cannot start " << exe << ": " << std::strerror(why);
+}
+
+RunningProgram::~RunningProgram() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+RunResult RunningProgram::finish(std::optional<std::chrono::seconds> deadline) {
+  RunResult r;
+  if (pid_ <= 0) return r;
   int status = 0;
-  waitpid(pid, &status, 0);
-  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (!deadline) {
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+  } else {
+    const auto until = started_ + *deadline;
+    while (::waitpid(pid_, &status, WNOHANG) != pid_) {
+      if (std::chrono::steady_clock::now() >= until) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+        r.timed_out = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  pid_ = -1;
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
   r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.out = slurp(out_path);
-  r.err = slurp(err_path);
+  r.out = slurp(io_.path() / "stdout");
+  r.err = slurp(io_.path() / "stderr");
   return r;
+}
+
+RunResult run_program(const Launch& launch, std::optional<std::chrono::seconds> deadline) {
+  return RunningProgram(launch).finish(deadline);
+}
+
+RunResult run_program(const std::string& program, const std::map<std::string, std::string>& env,
+                      const std::string& input) {
+  return run_program(Launch{.program = program, .env = env, .input = input});
 }
 
 namespace {

@@ -2,10 +2,14 @@
 // headless settings, running a built program, and reading a PNG back.
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,15 +78,48 @@ struct Machine {
 };
 
 struct RunResult {
-  int exit_code = -1;
+  int exit_code = -1;  // 128 + the signal when one ended it
+  bool timed_out = false;
   std::string out, err;
   double seconds = 0;  // real time it took
 };
-// Runs bin/<program> with `env` added to a clean environment that holds only PATH,
-// HOME and the variables given (VGADEMO_DISPLAY defaults to headless). `input` is its
-// standard input.
+
+// A run of a built program: bin/<program> (or an absolute path) with `args`, `env` added
+// to a clean environment that holds only PATH, HOME and the sanitizer options
+// (VGADEMO_DISPLAY defaults to headless), `input` as its standard input.
+struct Launch {
+  std::string program{};
+  std::map<std::string, std::string> env{};
+  std::vector<std::string> args{};
+  std::string input{};
+  std::optional<long> file_size_limit{};  // bytes; writes past it fail with EFBIG (a full disk)
+  std::filesystem::path cwd{};            // empty: the test's own
+};
+
+// A program started and not yet waited for, so that several can run side by side. One
+// still running when this goes is killed.
+class RunningProgram {
+ public:
+  explicit RunningProgram(const Launch& launch);
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+  // Waits for the end, or up to `deadline`: one still running then is killed and the
+  // result says it timed out, so a hang fails a test instead of blocking it.
+  RunResult finish(std::optional<std::chrono::seconds> deadline = std::nullopt);
+
+ private:
+  TempDir io_;
+  pid_t pid_ = -1;
+  std::chrono::steady_clock::time_point started_;
+};
+
+RunResult run_program(const Launch& launch,
+                      std::optional<std::chrono::seconds> deadline = std::nullopt);
 RunResult run_program(const std::string& program, const std::map<std::string, std::string>& env,
                       const std::string& input = "");
+// The built programs' folder.
+std::filesystem::path bin_dir();
 
 struct Png {
   int width = 0, height = 0, bit_depth = 0, color_type = 0;
