@@ -110,8 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Polygon{"WiderThanTheScreen", {{-32000, 100}, {32000, 90}, {0, 180}}},
                       Polygon{"AllOffTheScreen", {{-50, -50}, {-10, -20}, {-30, -5}}},
                       Polygon{"CollinearEdges", {{0, 0}, {10, 20}, {20, 40}}},
-                      Polygon{"OnePoint", {{7, 9}}},
-                      Polygon{"TwoPointsUpright", {{7, 9}, {7, 30}}}));
+                      Polygon{"OnePoint", {{7, 9}}}, Polygon{"TwoPointsUpright", {{7, 9}, {7, 30}}},
+                      // Crossings a whole 16-bit height apart sharing one column: comparing
+                      // their remainders overflows 32 bits.
+                      Polygon{"FullHeightSliverInOneColumn",
+                              {{100, -32768}, {100, 32767}, {101, 32767}}},
+                      Polygon{"CornersOfTheCoordinateRange",
+                              {{-32768, -32768}, {32767, -32767}, {-32767, 32767}}}));
 
 // Many random triangles and quadrilaterals, reaching past every edge of the screen.
 TEST(FillPaths, MatchTheExactFillOnRandomPolygons) {
@@ -130,6 +135,29 @@ TEST(FillPaths, MatchTheExactFillOnRandomPolygons) {
                : PointType{static_cast<int16_t>(x(gen)), static_cast<int16_t>(y(gen))};
     const std::string what = both.Compare(poly, static_cast<uint8_t>(1 + i % 15));
     ASSERT_EQ(what, "") << Describe(poly);
+  }
+}
+
+// Rows crossed by more edges than the sorts handle by insertion: a comb of forty teeth,
+// and self-crossing polygons of sixty points.
+TEST(FillPaths, MatchTheExactFillWithManyVertices) {
+  Machine m;
+  graph_test::StartDetected();
+  FillBothWays both(detail::g_state);
+  std::vector<PointType> comb;
+  for (int t = 0; t < 40; ++t) {
+    comb.push_back({static_cast<int16_t>(10 + 15 * t), static_cast<int16_t>(20 + t % 7)});
+    comb.push_back({static_cast<int16_t>(17 + 15 * t), static_cast<int16_t>(300 - t % 5)});
+  }
+  comb.push_back({610, 400});
+  comb.push_back({10, 400});
+  EXPECT_EQ(both.Compare(comb, 6), "") << Describe(comb);
+  std::mt19937 gen(5);
+  std::uniform_int_distribution<int> x(-40, 680), y(-40, 520);
+  for (int i = 0; i < 20; ++i) {
+    std::vector<PointType> poly(60);
+    for (PointType& p : poly) p = {static_cast<int16_t>(x(gen)), static_cast<int16_t>(y(gen))};
+    ASSERT_EQ(both.Compare(poly, 11), "") << Describe(poly);
   }
 }
 
@@ -217,6 +245,75 @@ TEST(ImagePaths, WholeRowsReadAndPutAsRowByRow) {
           ASSERT_EQ(graph_test::Pixel(x, y), want) << x << "," << y << " put at " << to;
         }
     }
+    CloseGraph();
+  }
+}
+
+// Only a copy may take the whole-row run: the other operations at full width still
+// combine with the screen, pixel by pixel.
+TEST(ImagePaths, WholeRowsWithOtherOperationsCombineWithTheScreen) {
+  struct Op {
+    uint16_t op;
+    uint8_t (*want)(uint8_t screen, uint8_t image);
+  };
+  Machine m;
+  graph_test::StartTri256();
+  const int w = GetMaxX() + 1;
+  std::vector<uint8_t> buf(ImageSize(0, 0, w - 1, 2));
+  buf[0] = static_cast<uint8_t>((w - 1) & 0xFF);
+  buf[1] = static_cast<uint8_t>((w - 1) >> 8);
+  buf[2] = 2;
+  buf[3] = 0;
+  for (int i = 0; i < 3 * w; ++i) buf[4 + i] = static_cast<uint8_t>(i * 13 + 5);
+  for (const Op o : {Op{XorPut, [](uint8_t a, uint8_t b) { return uint8_t(a ^ b); }},
+                     Op{OrPut, [](uint8_t a, uint8_t b) { return uint8_t(a | b); }},
+                     Op{AndPut, [](uint8_t a, uint8_t b) { return uint8_t(a & b); }},
+                     Op{NotPut, [](uint8_t, uint8_t b) { return uint8_t(~b); }}}) {
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < w; ++x) PutPixel(x, y, static_cast<uint16_t>((x * 5 + y * 71) & 255));
+    PutImage(0, 3, buf.data(), o.op);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < w; ++x) {
+        const auto screen = static_cast<uint8_t>((x * 5 + y * 71) & 255);
+        const uint8_t want = y >= 3 && y < 6 ? o.want(screen, buf[4 + (y - 3) * w + x]) : screen;
+        ASSERT_EQ(graph_test::Pixel(x, y), want) << x << "," << y << " op " << o.op;
+      }
+  }
+}
+
+// A refresh that a pixel's price brings due shows the screen as it was before that pixel,
+// with a tracer watching or without.
+TEST(PixelPaths, ARefreshDueAtAPixelSeesTheScreenWithoutIt) {
+  struct Seen : platform::core::RefreshListener {
+    int set = -1;
+    void on_refresh(uint64_t, platform::core::Nanos) override {
+      set = 0;
+      for (int x = 0; x < 320; ++x) set += graph_test::Pixel(x, 7) == 9;
+    }
+  };
+  platform::graph::Tracer quiet;
+  for (const bool traced : {false, true}) {
+    Machine m;
+    graph_test::StartTri256();
+    if (traced) set_tracer(&quiet);
+    Seen seen;
+    platform::core::Clock& clock = platform::core::clock();
+    clock.add_listener(&seen);
+    int fired = 0;
+    for (int round = 0; fired < 3 && round < 1000; ++round) {
+      ClearDevice();
+      for (int x = 0; x < 320; ++x) {
+        const uint64_t before = clock.refreshes();
+        PutPixel(static_cast<int16_t>(x), 7, 9);
+        if (clock.refreshes() == before) continue;
+        ++fired;
+        EXPECT_EQ(seen.set, x) << "pixel " << x << (traced ? " traced" : "");
+        break;
+      }
+    }
+    EXPECT_EQ(fired, 3) << (traced ? "traced" : "");
+    clock.remove_listener(&seen);
+    set_tracer(nullptr);
     CloseGraph();
   }
 }
