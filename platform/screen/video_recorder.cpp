@@ -94,20 +94,33 @@ class VideoRecording final : public Recording {
     }
     args.push_back(tmp_.string());
 
+    // The log is opened here, not by the spawn, so that a folder gone by now is said to be
+    // the file that cannot be written rather than ffmpeg that cannot start.
+    const int log = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (log < 0) {
+      const int err = errno;
+      remove_files();
+      throw OutputError("cannot write " + log_.string() + ": " + std::strerror(err));
+    }
     int sockets[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
-      throw OutputError(std::string("cannot start ffmpeg: ") + std::strerror(errno));
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
+      const int err = errno;
+      ::close(log);
+      remove_files();
+      throw OutputError(std::string("cannot start ffmpeg: ") + std::strerror(err));
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, sockets[1], 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, log, 2);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     const int rc = posix_spawn(&child_, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(sockets[1]);
+    ::close(log);
     if (rc != 0) {
       ::close(sockets[0]);
       remove_files();
