@@ -70,7 +70,7 @@ using Pattern = void (*)(platform::graph::PointType, platform::graph::PointType,
                          platform::graph::PointType, int16_t);
 
 // The fills `pattern` makes for (a, b, c) at `depth`; graphics must be on.
-inline std::vector<Points> FillsOf(Pattern pattern, platform::graph::PointType a,
+inline std::vector<Points> fills_of(Pattern pattern, platform::graph::PointType a,
                                    platform::graph::PointType b, platform::graph::PointType c,
                                    int depth) {
   Recording r;
