@@ -29,7 +29,7 @@ class Feed : public scroller_test::Scroller {
   }
   // The 16 pixels of column `column` of glyph `code`, drawn at x.
   static std::vector<Call> column_calls(const scroller_test::FontFile& font, int code, int column,
-                                  int x) {
+                                        int x) {
     std::vector<Call> calls;
     for (int r = 0; r < 16; ++r)
       calls.push_back({Recorder::kPixel, x, 90 + r, glyph_colour(font, code, r, column), 0});

@@ -71,8 +71,8 @@ using Pattern = void (*)(platform::graph::PointType, platform::graph::PointType,
 
 // The fills `pattern` makes for (a, b, c) at `depth`; graphics must be on.
 inline std::vector<Points> fills_of(Pattern pattern, platform::graph::PointType a,
-                                   platform::graph::PointType b, platform::graph::PointType c,
-                                   int depth) {
+                                    platform::graph::PointType b, platform::graph::PointType c,
+                                    int depth) {
   Recording r;
   pattern(a, b, c, static_cast<int16_t>(depth));
   return r.recorder.fills();
