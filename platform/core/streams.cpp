@@ -17,4 +17,8 @@ Streams streams() {
   return g_streams;
 }
 
+void report(std::string_view line) {
+  *g_streams.err << "vgademo: " << line << '\n';
+}
+
 }  // namespace platform::core
