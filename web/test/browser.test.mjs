@@ -4,8 +4,8 @@
 //   node browser.test.mjs SITE_DIR NATIVE_BIN_DIR DISK_DIR
 //
 // Ends with one line "N passed, N failed"; exits 1 if any failed.
-import { execFileSync, spawnSync } from "node:child_process";
-import { copyFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { spawnSync } from "node:child_process";
+import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { inflateSync } from "node:zlib";
@@ -22,34 +22,40 @@ const work = mkdtempSync(join(tmpdir(), "vgademo-web-"));
 
 // ---- the native side ------------------------------------------------------------------
 
-// An 8-bit indexed PNG (what the native screenshots are) as RGB bytes.
+// A PNG of 8-bit samples (the native screenshots are indexed, the page's saved ones RGB or
+// RGBA) as RGB bytes.
 function decodePng(bytes) {
-  let pos = 8, width = 0, height = 0, palette = null;
+  let pos = 8, width = 0, height = 0, type = 0, palette = null;
   const idat = [];
   while (pos < bytes.length) {
     const length = bytes.readUInt32BE(pos);
-    const type = bytes.toString("latin1", pos + 4, pos + 8);
+    const chunk = bytes.toString("latin1", pos + 4, pos + 8);
     const data = bytes.subarray(pos + 8, pos + 8 + length);
-    if (type === "IHDR") {
-      width = data.readUInt32BE(0); height = data.readUInt32BE(4);
-      if (data[8] !== 8 || data[9] !== 3 || data[12] !== 0) throw new Error("not 8-bit indexed");
-    } else if (type === "PLTE") palette = data;
-    else if (type === "IDAT") idat.push(data);
+    if (chunk === "IHDR") {
+      width = data.readUInt32BE(0); height = data.readUInt32BE(4); type = data[9];
+      if (data[8] !== 8 || ![2, 3, 6].includes(type) || data[12] !== 0)
+        throw new Error("not a PNG of 8-bit samples");
+    } else if (chunk === "PLTE") palette = data;
+    else if (chunk === "IDAT") idat.push(data);
     pos += 12 + length;
   }
+  const bpp = { 2: 3, 3: 1, 6: 4 }[type], stride = width * bpp;
   const raw = inflateSync(Buffer.concat(idat));
   const rgb = Buffer.alloc(width * height * 3);
-  const row = Buffer.alloc(width), prior = Buffer.alloc(width);
+  const row = Buffer.alloc(stride), prior = Buffer.alloc(stride);
   for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (width + 1)];
-    const line = raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1));
-    for (let x = 0; x < width; ++x) {
-      const a = x > 0 ? row[x - 1] : 0, b = prior[x], c = x > 0 ? prior[x - 1] : 0;
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= bpp ? row[x - bpp] : 0, b = prior[x], c = x >= bpp ? prior[x - bpp] : 0;
       const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
       const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
       row[x] = (line[x] + predictor) & 255;
     }
-    for (let x = 0; x < width; ++x) palette.copy(rgb, (y * width + x) * 3, row[x] * 3, row[x] * 3 + 3);
+    for (let x = 0; x < width; ++x) {
+      if (type === 3) palette.copy(rgb, (y * width + x) * 3, row[x] * 3, row[x] * 3 + 3);
+      else row.copy(rgb, (y * width + x) * 3, x * bpp, x * bpp + 3);
+    }
     row.copy(prior);
   }
   return { width, height, rgb };
@@ -64,7 +70,7 @@ function native(program, settings, drive = disk) {
   const r = spawnSync(join(nativeBin, program), [], { env, input: "", encoding: "utf8" });
   let picture = null;
   try { picture = decodePng(readFileSync(shot)); } catch { picture = null; }
-  return { code: r.status, stderr: r.stderr, picture };
+  return { code: r.status, stdout: r.stdout, stderr: r.stderr, picture };
 }
 
 // A copy of the bundled drive with the picture replaced by `bmp`.
@@ -79,7 +85,7 @@ function driveWith(bmp) {
 
 const { server, url } = await serve(site);
 const browser = await puppeteer.launch({ executablePath: chromium, headless: true,
-  args: ["--no-sandbox", "--window-size=1024,900"] });
+  args: ["--no-sandbox"], defaultViewport: { width: 1024, height: 900 } });
 
 async function open(settings, beforeRun) {
   const page = await browser.newPage();
@@ -106,6 +112,30 @@ async function canvasPixels(page) {
     return { width: c.width, height: c.height, base64: btoa(s) };
   });
   return { width, height, rgb: Buffer.from(base64, "base64") };
+}
+
+// The canvas shown at 4:3, at the largest whole factor of the mode's width that fits the
+// stage, centred, its pixels not smoothed.
+async function checkLayout(page, what) {
+  const l = await page.evaluate(() => {
+    const c = document.getElementById("screen"), s = document.getElementById("stage");
+    const r = c.getBoundingClientRect(), t = s.getBoundingClientRect();
+    return { width: c.width, w: r.width, h: r.height, x: r.left - t.left, y: r.top - t.top,
+      roomW: s.clientWidth, roomH: s.clientHeight, rendering: getComputedStyle(c).imageRendering };
+  });
+  const k = l.w / l.width, text = `${what}: ${JSON.stringify(l)}`;
+  expect(l.w <= l.roomW && l.h <= l.roomH && Math.abs(l.h - l.w * 3 / 4) <= 1,
+    `not 4:3 within the stage, ${text}`);
+  if (l.width <= l.roomW && l.width * 3 / 4 <= l.roomH) {
+    expect(Number.isInteger(k), `not a whole factor, ${text}`);
+    expect((k + 1) * l.width > l.roomW || (k + 1) * l.width * 3 / 4 > l.roomH,
+      `a larger factor fits, ${text}`);
+  } else {  // a stage smaller than the mode: the largest 4:3 that fits
+    expect(l.roomW - l.w < 2 || l.roomH - l.h < 2, `not the largest that fits, ${text}`);
+  }
+  expect(Math.abs(l.x - (l.roomW - l.w) / 2) <= 1 && Math.abs(l.y - (l.roomH - l.h) / 2) <= 1,
+    `not centred, ${text}`);
+  expect(l.rendering === "pixelated", `image-rendering ${l.rendering}`);
 }
 
 const presents = page => page.evaluate(() => vgademoRun.presents.slice());
@@ -152,9 +182,32 @@ for (const [program, settings] of pictureCases) {
     const end = await waitEnd(page);
     expect(end.code === want.code, `exit ${end.code}, native ${want.code}`);
     samePicture(await canvasPixels(page), want.picture, what);
+    await checkLayout(page, what);
     await page.close();
   });
 }
+
+await check("Save gives a PNG of the mode's size in the exact colours; the button goes fullscreen",
+  async () => {
+    const settings = { time: "07:30:15.50", adapter: "ega" };
+    const want = native("triangles", settings);
+    const page = await open({ program: "triangles", clock: "virtual", ...settings });
+    await waitEnd(page);
+    const downloads = mkdtempSync(join(work, "downloads-"));
+    const cdp = await page.createCDPSession();
+    await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+    await page.click("#save");
+    const file = join(downloads, "triangles-001.png");
+    for (let i = 0; i < 100 && !existsSync(file); ++i) await sleep(50);
+    samePicture(decodePng(readFileSync(file)), want.picture, "saved PNG");
+    await page.setViewport({ width: 600, height: 500 });
+    await checkLayout(page, "a stage narrower than the mode");
+    await page.setViewport({ width: 1024, height: 900 });
+    await page.click("#fullscreen");
+    await page.waitForFunction(() => document.fullscreenElement?.id === "stage", { timeout: 5000 });
+    await checkLayout(page, "fullscreen");
+    await page.close();
+  });
 
 await check("real clock: 70.086 refreshes a second, none skipped; P holds; Tab 8x; Esc 130",
   async () => {
@@ -249,17 +302,30 @@ await check("outputs to files are refused in the browser with a clear message an
   }
 });
 
-await check("a missing picture: Runtime error 002 as natively, and 2", async () => {
-  const drive = driveWith(Buffer.alloc(0));
-  rmSync(join(drive, "#mydemo", "yot.bmp"));
-  const want = native("picture", {}, drive);
-  const page = await open({ program: "picture", clock: "virtual" },
-    () => { window.beforeRun = fs => fs.unlink("/disk/#mydemo/yot.bmp"); });
-  const end = await waitEnd(page);
-  expect(end.code === 2 && want.code === 2, `exit ${end.code}, native ${want.code}`);
-  expect(end.output.startsWith("Runtime error 002") && end.output === want.stderr,
-    `page says ${JSON.stringify(end.output)}, native ${JSON.stringify(want.stderr)}`);
-});
+// What the programs write (run-time error reports, the BGI error line) shows under the
+// canvas as natively, with the exit code.
+const consoleCases = [
+  ["a missing picture", "picture", {}, 2, "Runtime error 002",
+    () => { window.beforeRun = fs => fs.unlink("/disk/#mydemo/yot.bmp"); }, drive => {
+      rmSync(join(drive, "#mydemo", "yot.bmp"));
+    }],
+  ["no graphics adapter", "dots", { adapter: "none" }, 1, "BGI Error", null, null],
+];
+for (const [what, program, settings, code, start, beforeRun, prepare] of consoleCases) {
+  await check(`${what}: the native output word for word, and ${code}`, async () => {
+    const drive = driveWith(readFileSync(join(disk, "#mydemo", "yot.bmp")));
+    if (prepare) prepare(drive);
+    const want = native(program, settings, drive);
+    const page = await open({ program, clock: "virtual", ...settings }, beforeRun);
+    const end = await waitEnd(page);
+    const output = want.stdout + want.stderr;
+    expect(end.code === code && want.code === code, `exit ${end.code}, native ${want.code}`);
+    expect(end.status === `ended (${code})`, `status '${end.status}'`);
+    expect(end.output.startsWith(start) && end.output === output,
+      `page says ${JSON.stringify(end.output)}, native ${JSON.stringify(output)}`);
+    await page.close();
+  });
+}
 
 // A picture of our own: the bundled one upside down in its rows and with its palette
 // turned, so neither a stale copy nor the bundled file can pass.
