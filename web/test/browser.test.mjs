@@ -5,7 +5,7 @@
 //
 // Ends with one line "N passed, N failed"; exits 1 if any failed.
 import { spawnSync } from "node:child_process";
-import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { inflateSync } from "node:zlib";
@@ -138,6 +138,24 @@ async function checkLayout(page, what) {
   expect(l.rendering === "pixelated", `image-rendering ${l.rendering}`);
 }
 
+// What `action` makes the page download: its name and its picture.
+async function download(action) {
+  const downloads = mkdtempSync(join(work, "downloads-"));
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send("Browser.setDownloadBehavior",
+    { behavior: "allow", downloadPath: downloads, eventsEnabled: true });
+  let name = null;
+  cdp.on("Browser.downloadWillBegin", e => { name = e.suggestedFilename; });
+  const done = new Promise((resolve, reject) => cdp.on("Browser.downloadProgress", e => {
+    if (e.state === "completed") resolve();
+    if (e.state === "canceled") reject(new Error("the download was cancelled"));
+  }));
+  await action();
+  await Promise.race([done, sleep(15000).then(() => { throw new Error("no download"); })]);
+  await cdp.detach();
+  return { name, picture: decodePng(readFileSync(join(downloads, name))) };
+}
+
 const presents = page => page.evaluate(() => vgademoRun.presents.slice());
 const sleep = ms => new Promise(r => setTimeout(r, ms));
 
@@ -193,18 +211,15 @@ await check("Save gives a PNG of the mode's size in the exact colours; the butto
     const want = native("triangles", settings);
     const page = await open({ program: "triangles", clock: "virtual", ...settings });
     await waitEnd(page);
-    const downloads = mkdtempSync(join(work, "downloads-"));
-    const cdp = await page.createCDPSession();
-    await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
-    await page.click("#save");
-    const file = join(downloads, "triangles-001.png");
-    for (let i = 0; i < 100 && !existsSync(file); ++i) await sleep(50);
-    samePicture(decodePng(readFileSync(file)), want.picture, "saved PNG");
+    const saved = await download(() => page.click("#save"));
+    expect(saved.name === "triangles-001.png", `saved as ${saved.name}`);
+    samePicture(saved.picture, want.picture, "saved PNG");
     await page.setViewport({ width: 600, height: 500 });
     await checkLayout(page, "a stage narrower than the mode");
     await page.setViewport({ width: 1024, height: 900 });
     await page.click("#fullscreen");
     await page.waitForFunction(() => document.fullscreenElement?.id === "stage", { timeout: 5000 });
+    await page.evaluate(() => new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))));
     await checkLayout(page, "fullscreen");
     await page.close();
   });
@@ -230,6 +245,9 @@ await check("real clock: 70.086 refreshes a second, none skipped; P holds; Tab 8
     await sleep(1000);
     expect((await presents(page)).length === heldCount, "refreshes shown while paused");
     expect((await canvasPixels(page)).rgb.equals(held.rgb), "the picture moved while paused");
+    const saved = await download(() => page.keyboard.press("F12"));
+    expect(saved.name === "scroller-001.png", `F12 saved ${saved.name}`);
+    samePicture(saved.picture, held, "F12 while paused");
     await page.keyboard.press("p");
     await sleep(300);
     expect((await presents(page)).length > heldCount, "no refresh after the pause was lifted");
