@@ -52,7 +52,7 @@ int run_with(const core::Settings& settings, std::string_view name,
   } catch (const core::ProgramExit& e) {
     code = e.code;
   } catch (const std::exception& e) {
-    *core::streams().err << "vgademo: internal error: " << e.what() << '\n';
+    core::report(std::string("internal error: ") + e.what());
     code = core::kExitInternal;
   }
   if (!screen::finish() && code == core::kExitOk) code = screen::kExitOutputFailed;

@@ -61,11 +61,6 @@ void Clock::reset() {
   pacer_ = nullptr;
 }
 
-Clock& clock() {
-  static Clock instance;
-  return instance;
-}
-
 void RealTimePacer::catch_up(Nanos virtual_now) {
   if (!synced_) {
     virtual_origin_ = virtual_now;
@@ -98,11 +93,6 @@ void RealTimePacer::resync() {
   virtual_origin_ = last_virtual_;
   real_origin_ = steady_ns();
   synced_ = true;
-}
-
-RealTimePacer& real_pacer() {
-  static RealTimePacer instance;
-  return instance;
 }
 
 }  // namespace platform::core

@@ -18,6 +18,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::core {
@@ -71,6 +72,11 @@ struct Streams {
 };
 void set_streams(Streams streams);
 Streams streams();
+
+// Says one line to the user on the error stream, as "vgademo: <line>": every message of
+// the platform's own (a screenshot or recording that failed, a window that could not
+// open) goes through here. The emulated program's own reports do not.
+void report(std::string_view line);
 
 // ---- exit codes and ending the program ----------------------------------------------
 

@@ -8,8 +8,6 @@ namespace platform::core {
 
 namespace {
 
-Settings g_settings;
-
 // The value as the message quotes it: control bytes as \xNN, so the message stays one
 // line and cannot steer the terminal.
 std::string quoted(const std::string& value) {
@@ -181,18 +179,6 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup,
     s.scale = *v == "sharp" ? Scale::sharp : Scale::nearest;
   }
   return s;
-}
-
-const Settings& settings() {
-  return g_settings;
-}
-
-void set_settings(const Settings& s) {
-  g_settings = s;
-}
-
-[[noreturn]] void end_program(int code) {
-  throw ProgramExit{code};
 }
 
 }  // namespace platform::core
