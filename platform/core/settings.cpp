@@ -124,6 +124,13 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup,
       bad("VGADEMO_CLOCK", "real or virtual", *v);
   }
 
+#ifdef __EMSCRIPTEN__
+  for (const char* name : {"VGADEMO_SCREENSHOT", "VGADEMO_RECORD"})
+    if (get(lookup, name))
+      throw SettingsError{std::string("vgademo: ") + name +
+                          " writes files, which the browser build does not: the page's Save "
+                          "button (F12) saves the screen"};
+#endif
   if (auto v = get(lookup, "VGADEMO_SCREENSHOT"))
     s.screenshot = output_path("VGADEMO_SCREENSHOT", *v, "the path of a PNG file");
 
