@@ -5,6 +5,7 @@
 #include <png.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/dos/dos.h"
 #include "platform/graph/graph.h"
 #include "platform/platform.h"
 
@@ -97,6 +99,22 @@ std::string slurp(const fs::path& p) {
 }
 
 }  // namespace
+
+void for_each_drive_walk(const std::function<void()>& body) {
+  using platform::dos::DriveWalk;
+  for (const DriveWalk walk : {DriveWalk::kernel, DriveWalk::by_hand}) {
+    SCOPED_TRACE(walk == DriveWalk::kernel ? "the kernel's walk" : "the walk by hand");
+    platform::dos::set_drive_walk(walk);
+    body();
+  }
+  platform::dos::set_drive_walk(DriveWalk::kernel);
+}
+
+bool is_open_on(int fd, const fs::path& path) {
+  struct stat a {}, b {};
+  return ::fstat(fd, &a) == 0 && ::lstat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
 
 fs::path bin_dir() {
   return fs::path(VGADEMO_BINARY_DIR) / "bin";

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -41,6 +42,12 @@ std::filesystem::path bundled_disk();
 
 // Headless, virtual clock, speed 1, time 12:00:00.00, adapter vga, default heap.
 platform::core::Settings headless_settings(const std::filesystem::path& drive_c);
+
+// Runs `body` once for each way drive C: can be walked (the kernel's, then by hand), each
+// under a trace that names it, and leaves the kernel's in force.
+void for_each_drive_walk(const std::function<void()>& body);
+// Whether the descriptor `fd` is open on the host file `path` (links not followed).
+bool is_open_on(int fd, const std::filesystem::path& path);
 
 // Points the console at string streams for as long as it lives.
 class CapturedConsole {
