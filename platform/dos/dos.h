@@ -81,14 +81,14 @@ class HostFd {
 // The one way a file on drive C: is opened, by every reader: the programs' own files,
 // the library's driver and font files. Gives the file open for blocking reads, or the
 // DOS error: 2 when the last component is missing (or the name is empty), 3 when a
-// directory on the way is (or the drive is not C:), 5 for what is not a regular file (a
-// directory, a FIFO, a socket, a device: looked at on the descriptor, never waited on)
-// and for a link that leaves the drive, even to come back, or loops; else the host's
-// code. Of host names that differ only in case, the exact one is taken, else the first in
-// sorted order. A relative link is followed while every step of it stays on the drive;
-// an absolute one names the host's tree and is refused. Each component is looked up in
-// a descriptor of the directory before it, so a folder or file swapped for a link while
-// the path is walked cannot lead off the drive.
+// directory on the way is missing or a file (or the drive is not C:), 5 for a directory
+// where the file should be, a FIFO, socket or device anywhere on the path (looked at on
+// the descriptor, never waited on), and a link that leaves the drive, even to come back,
+// or loops; else the host's code. Of host names that differ only in case, the exact one is taken,
+// else the first in sorted order. A relative link is followed while every step of it stays on the
+// drive; an absolute one names the host's tree and is refused. Each component is looked up in a
+// descriptor of the directory before it, so a folder or file swapped for a link while the path is
+// walked cannot lead off the drive.
 struct Opened {
   HostFd fd;
   uint8_t error = 0;

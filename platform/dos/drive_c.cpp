@@ -32,7 +32,8 @@
 namespace platform::dos {
 namespace {
 
-constexpr int kMaxLinks = 40;  // as the kernel gives up on a chain
+constexpr int kMaxLinks = 40;        // as the kernel gives up on a chain
+constexpr uint8_t kUnsettled = 255;  // the kernel's walk leaves the answer to the hand walk
 
 std::atomic<DriveWalk> g_walk{DriveWalk::kernel};
 
@@ -131,6 +132,18 @@ Opened checked_file(HostFd fd) {
 constexpr int kFileFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY;
 constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK;
 
+// A directory on the way, from its O_PATH descriptor, opened to be listed. A file where a
+// directory should be is a path not found; a FIFO, socket or device is refused.
+Opened directory_of(HostFd node) {
+  struct stat st {};
+  if (::fstat(node.get(), &st) != 0) return {{}, dos_error_from_errno(errno)};
+  if (S_ISREG(st.st_mode)) return {{}, kPathNotFound};
+  if (!S_ISDIR(st.st_mode)) return {{}, kAccessDenied};
+  HostFd dir(retry_open(node.get(), ".", kDirFlags));
+  if (!dir) return {{}, walk_error(errno, false)};
+  return {std::move(dir), 0};
+}
+
 // The kernel walks: each directory on the way is opened from the drive's root by the
 // names found so far, so the kernel follows the links among them and keeps every step
 // beneath the root.
@@ -144,10 +157,15 @@ Opened kernel_walk(const HostFd& root, const std::vector<std::string>& parts) {
     if (e.error != 0) return {{}, e.error};
     if (!path.empty()) path += '/';
     path += e.name;
-    const long fd = kernel_open(root.get(), path, last ? kFileFlags : kDirFlags);
+    const long fd = kernel_open(root.get(), path, last ? kFileFlags : O_PATH);
+    // Not a directory somewhere: a file there is 3, a FIFO 5, and the kernel does not say
+    // which it met (nor, should the path have changed since the step before, where).
+    if (fd < 0 && errno == ENOTDIR) return {{}, kUnsettled};
     if (fd < 0) return {{}, walk_error(errno, last)};
     if (last) return checked_file(HostFd(static_cast<int>(fd)));
-    dir = HostFd(static_cast<int>(fd));
+    Opened next = directory_of(HostFd(static_cast<int>(fd)));
+    if (next.error != 0) return next;
+    dir = std::move(next.fd);
   }
   return {{}, kAccessDenied};  // the root itself: a directory
 }
@@ -219,15 +237,13 @@ Opened hand_walk(HostFd root, const std::vector<std::string>& parts) {
       HostFd fd(retry_open(here, name.c_str(), kFileFlags | O_NOFOLLOW));
       if (!fd) return {{}, walk_error(errno, last)};
       struct stat again {};
-      if (::fstat(fd.get(), &again) != 0 || again.st_dev != st.st_dev ||
-          again.st_ino != st.st_ino)
+      if (::fstat(fd.get(), &again) != 0 || again.st_dev != st.st_dev || again.st_ino != st.st_ino)
         return {{}, kAccessDenied};
       return checked_file(std::move(fd));
     }
-    if (!S_ISDIR(st.st_mode)) return {{}, kPathNotFound};
-    HostFd dir(retry_open(node.get(), ".", kDirFlags));
-    if (!dir) return {{}, walk_error(errno, last)};
-    dirs.push_back(std::move(dir));
+    Opened dir = directory_of(std::move(node));
+    if (dir.error != 0) return dir;
+    dirs.push_back(std::move(dir.fd));
   }
   return {{}, kAccessDenied};  // the walk ended on a directory
 }
@@ -291,7 +307,10 @@ Opened open_on_drive(std::string_view dos_path) {
   HostFd root(retry_open(AT_FDCWD, core::settings().drive_c.c_str(), kDirFlags));
   if (!root) return {{}, kPathNotFound};
   if (parts.empty()) return {{}, kAccessDenied};  // the root: a directory
-  if (drive_walk() == DriveWalk::kernel) return kernel_walk(root, parts);
+  if (drive_walk() == DriveWalk::kernel) {
+    Opened o = kernel_walk(root, parts);
+    if (o.error != kUnsettled) return o;
+  }
   return hand_walk(std::move(root), parts);
 }
 

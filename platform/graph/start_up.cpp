@@ -145,8 +145,7 @@ int16_t InstallUserDriver(std::string_view name, DetectHook hook) {
   return static_cast<int16_t>(kFirstUserDriver + s.user_drivers.size() - 1);
 }
 
-void InitGraph(int16_t& driver, int16_t& mode, std::string_view path,
-               std::source_location caller) {
+void InitGraph(int16_t& driver, int16_t& mode, std::string_view path, std::source_location caller) {
   detail::charge();
   detail::State& s = g_state;
   // A failure leaves graphics as they were: off, or the mode already on.

@@ -31,8 +31,10 @@ void SetTextStyle(uint16_t font, uint16_t /*direction*/, uint16_t /*size*/,
   }
   if (font == 0) return;
   const detail::FoundFile found = detail::find_library_file(s.driver_dir, kFontFiles[font]);
-  if (found.error == dos::kFileNotFound) s.result = grFontNotFound;
-  else if (found.error != 0) dos::RunError(found.error, caller);
+  if (found.error == dos::kFileNotFound)
+    s.result = grFontNotFound;
+  else if (found.error != 0)
+    dos::RunError(found.error, caller);
 }
 
 }  // namespace platform::graph

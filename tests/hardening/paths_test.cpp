@@ -38,6 +38,8 @@ class PathsOffTheDrive : public testing::Test {
     fs::create_symlink("/dev/zero", drive_ / "zero");
     fs::create_symlink("nothing", drive_ / "ghost");
     fs::create_symlink(root_.path() / "outside/nothing", drive_ / "ghostout");
+    ASSERT_EQ(::mkfifo((drive_ / "pipe").c_str(), 0600), 0);
+    fs::create_symlink("pipe", drive_ / "topipe");
     fs::create_symlink("outdir/nothing", drive_ / "ghostvia");
     fs::create_symlink("loop", drive_ / "loop");
     fs::create_symlink("../Top.txt", drive_ / "zq/back");
@@ -110,6 +112,10 @@ TEST_F(PathsOffTheDrive, LandOnTheDriveOrFail) {
       // Out and back onto the drive is out: a step above the root, or the host's root.
       {"zq\\outandback", nullptr, 5},
       {"absin\\bgi\\tri256.bgi", nullptr, 5},
+      // A FIFO anywhere on the path, never waited on.
+      {"pipe", nullptr, 5},
+      {"pipe\\Top.txt", nullptr, 5},
+      {"topipe\\Top.txt", nullptr, 5},
       // A link to nothing, by way of a link off the drive.
       {"ghostvia", nullptr, 5},
   };

@@ -111,7 +111,8 @@ void for_each_drive_walk(const std::function<void()>& body) {
 }
 
 bool is_open_on(int fd, const fs::path& path) {
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   return ::fstat(fd, &a) == 0 && ::lstat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
          a.st_ino == b.st_ino;
 }
