@@ -10,27 +10,9 @@ namespace {
 
 Settings g_settings;
 
-// The value as the message quotes it: control bytes as \xNN, so the message stays one
-// line and cannot steer the terminal.
-std::string quoted(const std::string& value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string q;
-  for (const char ch : value) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7F) {
-      q += "\\x";
-      q += kHex[c >> 4];
-      q += kHex[c & 15];
-    } else {
-      q += ch;
-    }
-  }
-  return q;
-}
-
 [[noreturn]] void bad(const char* name, const std::string& accepts, const std::string& got) {
   throw SettingsError{std::string("vgademo: ") + name + " accepts " + accepts + ", not '" +
-                      quoted(got) + "'"};
+                      printable(got) + "'"};
 }
 
 // Below this the prices of the cost model leave the clock's range (a run that never ends,
@@ -75,6 +57,22 @@ std::filesystem::path output_path(const char* name, const std::string& value,
 }
 
 }  // namespace
+
+std::string printable(std::string_view value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string q;
+  for (const char ch : value) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F) {
+      q += "\\x";
+      q += kHex[c >> 4];
+      q += kHex[c & 15];
+    } else {
+      q += ch;
+    }
+  }
+  return q;
+}
 
 Settings parse_settings(const std::function<const char*(const char*)>& lookup,
                         const std::string& no_window, const std::filesystem::path& bundled_drive) {

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/screen/output_file.h"
 #include "platform/screen/recording.h"
 
 extern char** environ;
@@ -65,18 +66,13 @@ std::string last_line_of(const std::filesystem::path& log) {
 class VideoRecording final : public Recording {
  public:
   VideoRecording(const std::filesystem::path& path, const std::string& container)
-      : Recording(path, 0), tmp_(temporary_name(path)) {
+      : Recording(path, 0), out_(path), tmp_(out_.temporary()) {
     log_ = tmp_;
     log_ += ".log";
     const auto ffmpeg = find_on_path("ffmpeg");
     if (ffmpeg.empty())
-      throw OutputError("recording " + path.string() +
+      throw OutputError("recording " + shown(path) +
                         " needs ffmpeg, which is not installed (no ffmpeg on PATH)");
-    // Fail early on a place that cannot be written, as the GIF does.
-    {
-      std::ofstream probe(tmp_, std::ios::binary);
-      if (!probe) throw OutputError("cannot write " + tmp_.string() + ": " + std::strerror(errno));
-    }
 
     const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
     std::vector<std::string> args{ffmpeg.string(), "-hide_banner", "-loglevel", "error", "-y"};
@@ -92,15 +88,17 @@ class VideoRecording final : public Recording {
       args.insert(args.end(), {"-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1"});
       args.insert(args.end(), {"-f", "webm"});
     }
-    args.push_back(tmp_.string());
+    // A URL of the file itself: no name is read as an option or another protocol.
+    args.push_back("file:" + tmp_.string());
 
     // The log is opened here, not by the spawn, so that a folder gone by now is said to be
     // the file that cannot be written rather than ffmpeg that cannot start.
-    const int log = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int log =
+        ::open(log_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (log < 0) {
       const int err = errno;
       remove_files();
-      throw OutputError("cannot write " + log_.string() + ": " + std::strerror(err));
+      throw OutputError(cannot_write(path, err));
     }
     int sockets[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
@@ -157,16 +155,12 @@ class VideoRecording final : public Recording {
     const std::string why = last_line_of(log_);
     if (status != 0 || !why.empty()) {
       remove_files();
-      throw OutputError("ffmpeg could not write " + path().string() +
+      throw OutputError("ffmpeg could not write " + shown(path()) +
                         (why.empty() ? std::string(" (it failed)") : ": " + why));
     }
-    std::error_code ec;
-    std::filesystem::remove(log_, ec);
-    std::filesystem::rename(tmp_, path(), ec);
-    if (ec) {
-      std::filesystem::remove(tmp_, ec);
-      throw OutputError("cannot write " + path().string() + ": " + ec.message());
-    }
+    ::unlink(log_.c_str());
+    out_.commit();
+    committed(out_.size());
   }
 
   void abandon() override {
@@ -263,7 +257,7 @@ class VideoRecording final : public Recording {
         socket_ = -1;
         wait_child();
         const std::string why = last_line_of(log_);
-        throw OutputError("ffmpeg stopped taking frames for " + path().string() + ": " +
+        throw OutputError("ffmpeg stopped taking frames for " + shown(path()) + ": " +
                           (why.empty() ? std::strerror(err) : why));
       }
       at += n;
@@ -283,11 +277,11 @@ class VideoRecording final : public Recording {
   }
 
   void remove_files() {
-    std::error_code ec;
-    std::filesystem::remove(tmp_, ec);
-    std::filesystem::remove(log_, ec);
+    out_.abandon();
+    ::unlink(log_.c_str());
   }
 
+  OutputFile out_;
   std::filesystem::path tmp_, log_;
   pid_t child_ = -1;
   int socket_ = -1;

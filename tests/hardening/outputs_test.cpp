@@ -91,7 +91,7 @@ TEST_P(OutputFails, WhenTheFolderGoesDuringTheRun) {
   const fs::path watched = screenshot ? dir.path() : out;
   const auto begun = [&] {
     for (const auto& n : NamesIn(watched))
-      if (n.find(".tmp-") != std::string::npos) return true;
+      if (n.find(".vgademo-") != std::string::npos) return true;
     return false;
   };
   for (int i = 0; i < 2000 && !begun(); ++i)
