@@ -291,13 +291,8 @@ TEST_F(Feed, ACodeWithoutAGlyphIsARangeError) {
   UseText("A" + Code(31));
   ScrollSpeed = 16;
   FeedColumns();
-  try {
-    FeedColumns();
-    ADD_FAILURE() << "no run-time error";
-  } catch (const platform::core::ProgramExit& e) {
-    EXPECT_EQ(e.code, 201);
-  }
-  EXPECT_EQ(console.err(), "Runtime error 201 at FeedColumns.\n");
+  EXPECT_EQ(console.err(), "");
+  EXPECT_RUN_ERROR(201, "FeedColumns", FeedColumns());
 }
 
 // Every table is range-checked: an index that has left its range, whichever table it
@@ -321,15 +316,7 @@ TEST_F(Feed, AnIndexOutsideItsTableIsARangeError) {
     StartUp(TestFont().bytes());
     UseText("AB");
     c.spoil();
-    const size_t reported = console.err().size();
-    try {
-      c.run();
-      ADD_FAILURE() << "no run-time error";
-    } catch (const platform::core::ProgramExit& e) {
-      EXPECT_EQ(e.code, 201);
-    }
-    EXPECT_EQ(console.err().substr(reported),
-              std::string("Runtime error 201 at ") + c.place + ".\n");
+    EXPECT_RUN_ERROR(201, c.place, c.run());
   }
 }
 

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "tests/testkit/testkit.h"
@@ -14,8 +12,7 @@ namespace {
 class BundledFont : public testing::Test {
  protected:
   void SetUp() override {
-    std::ifstream f(testkit::bundled_disk() / "Chars.bin", std::ios::binary);
-    bytes = {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    bytes = testkit::read_file(testkit::bundled_disk() / "Chars.bin");
     ASSERT_EQ(bytes.size(), 3072u);
   }
   bool Ink(int code, int row, int column) const {

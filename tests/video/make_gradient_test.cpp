@@ -103,14 +103,8 @@ TEST(MakeGradient, CountZeroIsDivisionByZero) {
   platform::reset(testkit::headless_settings(drive.path()));
   testkit::CapturedConsole console;
   auto run = Marked();
-  int code = -1;
-  try {
-    MakeGradient(run[0], {1, 2, 3}, {4, 5, 6}, 0);
-  } catch (const platform::core::ProgramExit& e) {
-    code = e.code;
-  }
-  EXPECT_EQ(code, 200);
-  EXPECT_EQ(console.err(), "Runtime error 200 at MakeGradient.\n");
+  EXPECT_EQ(console.err(), "");
+  EXPECT_RUN_ERROR(200, "MakeGradient", MakeGradient(run[0], {1, 2, 3}, {4, 5, 6}, 0));
   EXPECT_EQ(run[0], kMark);
 }
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -61,16 +60,6 @@ inline std::vector<std::string> MapOf(int w, int h) {
     rows.push_back(row);
   }
   return rows;
-}
-
-// The exit code `body` ends the program with, or -1 if it returns.
-inline int ExitCodeOf(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const platform::core::ProgramExit& e) {
-    return e.code;
-  }
-  return -1;
 }
 
 // Table cases print as their names, not as bytes.

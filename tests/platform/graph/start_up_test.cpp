@@ -2,8 +2,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,16 +10,15 @@
 namespace {
 
 using namespace platform::graph;
-using graph_test::ExitCodeOf;
 using graph_test::kNotInitialised;
 using graph_test::Machine;
 using graph_test::Pixel;
 using graph_test::PrintTo;
 using platform::core::AdapterKind;
+using testkit::exit_code_of;
 
-std::string Bundled(const char* relative) {
-  std::ifstream f(testkit::bundled_disk() / relative, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
+std::string bundled(const char* relative) {
+  return testkit::read_file(testkit::bundled_disk() / relative);
 }
 
 // ---- detection --------------------------------------------------------------------------
@@ -144,7 +141,7 @@ class DriverLookup : public testing::TestWithParam<Lookup> {};
 TEST_P(DriverLookup, PathThenCurrentDirectory) {
   const Lookup& c = GetParam();
   Machine m(AdapterKind::vga, false);
-  for (const char* f : c.files) m.drive.write(f, Bundled("zq/bgi/TRI256.BGI"));
+  for (const char* f : c.files) m.drive.write(f, bundled("zq/bgi/TRI256.BGI"));
   int16_t driver = InstallUserDriver("tri256", nullptr), mode = 1;
   InitGraph(driver, mode, c.path);
   EXPECT_EQ(GraphResult(), c.result);
@@ -184,20 +181,20 @@ TEST(DriverLookup, AFileTheDriveRefusesEndsTheRunWithItsCode) {
       SCOPED_TRACE(testing::Message() << "case " << int(put) << (font ? " font" : " driver"));
       Machine m(AdapterKind::vga, false);
       testkit::TempDir outside;
-      m.drive.write("TRI256.BGI", Bundled("zq/bgi/TRI256.BGI"));
+      m.drive.write("TRI256.BGI", bundled("zq/bgi/TRI256.BGI"));
       m.drive.write("GOTH.CHR", "font");
       const std::filesystem::path at =
           m.drive.path() / (font ? "zq/bgi/GOTH.CHR" : "zq/bgi/TRI256.BGI");
       std::filesystem::create_directories(at.parent_path());
-      if (font) m.drive.write("zq/bgi/TRI256.BGI", Bundled("zq/bgi/TRI256.BGI"));
+      if (font) m.drive.write("zq/bgi/TRI256.BGI", bundled("zq/bgi/TRI256.BGI"));
       if (put == Put::directory) std::filesystem::create_directory(at);
       if (put == Put::fifo) {
         ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
       }
       if (put == Put::link_off_the_drive)
-        std::filesystem::create_symlink(outside.write("x", Bundled("zq/bgi/TRI256.BGI")), at);
+        std::filesystem::create_symlink(outside.write("x", bundled("zq/bgi/TRI256.BGI")), at);
       int16_t driver = InstallUserDriver("tri256", nullptr), mode = 1;
-      const int code = ExitCodeOf([&] {
+      const int code = exit_code_of([&] {
         InitGraph(driver, mode, "c:\\zq\\bgi");
         SetTextStyle(4, 0, 7);
       });
@@ -212,7 +209,7 @@ TEST(DriverLookup, AFileTheDriveRefusesEndsTheRunWithItsCode) {
 TEST(DriverLookup, AMalformedFileStopsTheSearchAndLeavesGraphicsOff) {
   Machine m(AdapterKind::vga, false);
   m.drive.write("zq/bgi/TRI256.BGI", "vgademo graphics driver 1\ndriver TRI256\n");
-  m.drive.write("TRI256.BGI", Bundled("zq/bgi/TRI256.BGI"));
+  m.drive.write("TRI256.BGI", bundled("zq/bgi/TRI256.BGI"));
   int16_t driver = InstallUserDriver("tri256", nullptr), mode = 1;
   InitGraph(driver, mode, "c:\\zq\\bgi");
   EXPECT_EQ(driver, grInvalidDriver);
@@ -222,7 +219,7 @@ TEST(DriverLookup, AMalformedFileStopsTheSearchAndLeavesGraphicsOff) {
 
 TEST(DriverLookup, TheDetectedDriversFileToo) {
   Machine m(AdapterKind::vga, false);
-  m.drive.write("VGA.BGI", Bundled("EGA.BGI"));  // the wrong driver's file
+  m.drive.write("VGA.BGI", bundled("EGA.BGI"));  // the wrong driver's file
   int16_t driver = Detect, mode = 0;
   InitGraph(driver, mode, "");
   EXPECT_EQ(driver, grInvalidDriver);
@@ -372,7 +369,7 @@ class WithoutGraphics : public testing::TestWithParam<Call> {};
 
 TEST_P(WithoutGraphics, BeforeInitGraphTheErrorLineAndExitOne) {
   Machine m;
-  EXPECT_EQ(ExitCodeOf(GetParam().call), 1);
+  EXPECT_EQ(exit_code_of(GetParam().call), 1);
   EXPECT_EQ(m.console.err(), kNotInitialised);
   EXPECT_EQ(m.console.out(), "");
 }
@@ -381,7 +378,7 @@ TEST_P(WithoutGraphics, AfterAFailedInitGraphTheSame) {
   Machine m(AdapterKind::none);
   int16_t driver = Detect, mode = 0;
   InitGraph(driver, mode, "");
-  EXPECT_EQ(ExitCodeOf(GetParam().call), 1);
+  EXPECT_EQ(exit_code_of(GetParam().call), 1);
   EXPECT_EQ(m.console.err(), kNotInitialised);
 }
 
@@ -390,7 +387,7 @@ TEST_P(WithoutGraphics, AfterCloseGraphTheSame) {
   graph_test::StartTri256();
   GetParam().call();  // fine while graphics are on
   CloseGraph();
-  EXPECT_EQ(ExitCodeOf(GetParam().call), 1);
+  EXPECT_EQ(exit_code_of(GetParam().call), 1);
   EXPECT_EQ(m.console.err(), kNotInitialised);
 }
 
@@ -401,7 +398,7 @@ TEST(WithoutGraphics, TheExemptOperationsWorkQuietly) {
   Machine m;
   int16_t driver = 0, mode = 0;
   const uint8_t image[] = {0, 0, 0, 0, 7};
-  const int code = ExitCodeOf([&] {
+  const int code = exit_code_of([&] {
     DetectGraph(driver, mode);
     InstallUserDriver("tri256", nullptr);
     GraphResult();
