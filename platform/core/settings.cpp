@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -53,7 +55,31 @@ std::filesystem::path output_path(const char* name, const std::string& value,
   const auto dir = p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
   if (p.filename().empty() || !std::filesystem::is_directory(dir, ec))
     bad(name, accepts + " in a directory that exists", value);
+  // What stands there is replaced when the file is written: only a file may be.
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    const char* kind = S_ISDIR(st.st_mode)   ? "a directory"
+                       : S_ISLNK(st.st_mode) ? "a symbolic link"
+                       : S_ISFIFO(st.st_mode) ? "a FIFO"
+                       : S_ISSOCK(st.st_mode) ? "a socket"
+                                              : "a device";
+    throw SettingsError{std::string("vgademo: ") + name + " accepts " + accepts + ", not '" +
+                        printable(value) + "', which is " + kind + " and is never replaced"};
+  }
   return p;
+}
+
+// Whether two output paths name one file: the same name in the same directory, or one
+// file already there under both.
+bool same_output(const std::filesystem::path& a, const std::filesystem::path& b) {
+  struct stat sa {}, sb {};
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  const auto dir = [](const std::filesystem::path& p) {
+    return p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
+  };
+  return a.filename() == b.filename() && ::stat(dir(a).c_str(), &sa) == 0 &&
+         ::stat(dir(b).c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 }  // namespace
@@ -132,6 +158,8 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup,
     auto p = output_path("VGADEMO_RECORD", *v, accepts);
     const auto ext = p.extension().string();
     if (ext != ".gif" && ext != ".mp4" && ext != ".webm") bad("VGADEMO_RECORD", accepts, *v);
+    if (s.screenshot && same_output(*s.screenshot, p))
+      bad("VGADEMO_RECORD", "a path other than VGADEMO_SCREENSHOT's", *v);
     s.record = p;
   }
 
