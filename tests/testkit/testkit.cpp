@@ -107,12 +107,25 @@ RunningProgram::RunningProgram(const Launch& launch) {
                  ::dup2(fd_out, 1) >= 0 && ::dup2(fd_err, 2) >= 0 &&
                  (cwd.empty() || ::chdir(cwd.c_str()) == 0);
     if (ready && launch.file_size_limit) {
-      // Writes past the limit fail with EFBIG instead of raising SIGXFSZ.
-      ::signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{static_cast<rlim_t>(*launch.file_size_limit),
                          static_cast<rlim_t>(*launch.file_size_limit)};
       ready = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
     }
+    if (ready && launch.memory_limit) {
+      const rlimit limit{static_cast<rlim_t>(*launch.memory_limit),
+                         static_cast<rlim_t>(*launch.memory_limit)};
+      ready = ::setrlimit(RLIMIT_AS, &limit) == 0;
+    }
+    if (ready && launch.stderr_to_closed_pipe) {
+      int p[2];
+      ready = ::pipe(p) == 0 && ::dup2(p[1], 2) >= 0;
+      if (ready) {
+        ::close(p[0]);
+        ::close(p[1]);
+      }
+    }
+    if (ready && launch.own_process_group) ready = ::setpgid(0, 0) == 0;
+    for (const int fd : launch.closed_fds) ::close(fd);
     if (ready) ::execve(exe.c_str(), argv.data(), envp.data());
     const int why = errno;
     [[maybe_unused]] const ssize_t n = ::write(report[1], &why, sizeof why);
@@ -137,6 +150,10 @@ RunningProgram::~RunningProgram() {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
+}
+
+void RunningProgram::signal(int signal, bool to_group) const {
+  if (pid_ > 0) ::kill(to_group ? -pid_ : pid_, signal);
 }
 
 RunResult RunningProgram::finish(std::optional<std::chrono::seconds> deadline) {
