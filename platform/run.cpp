@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <exception>
-#include <new>
 #include <iostream>
+#include <new>
 
 #include "platform/dos/dos.h"
 #include "platform/graph/graph.h"
@@ -71,8 +71,7 @@ int run_with(const core::Settings& settings, std::string_view name,
     // A stop asked for after the last refresh still says how the run ended.
     if (const int signal = core::stop_signal(); signal != 0 && code == core::kExitOk)
       code = core::kExitSignalBase + signal;
-    if (!screen::finish() && code == core::kExitOk)
-      code = screen::kExitOutputFailed;
+    if (!screen::finish() && code == core::kExitOk) code = screen::kExitOutputFailed;
     core::streams().out->flush();
     return code;
   } catch (const std::bad_alloc&) {

@@ -58,8 +58,8 @@ std::filesystem::path output_path(const char* name, const std::string& value,
   // What stands there is replaced when the file is written: only a file may be.
   struct stat st {};
   if (::lstat(p.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    const char* kind = S_ISDIR(st.st_mode)   ? "a directory"
-                       : S_ISLNK(st.st_mode) ? "a symbolic link"
+    const char* kind = S_ISDIR(st.st_mode)    ? "a directory"
+                       : S_ISLNK(st.st_mode)  ? "a symbolic link"
                        : S_ISFIFO(st.st_mode) ? "a FIFO"
                        : S_ISSOCK(st.st_mode) ? "a socket"
                                               : "a device";
@@ -72,7 +72,8 @@ std::filesystem::path output_path(const char* name, const std::string& value,
 // Whether two output paths name one file: the same name in the same directory, or one
 // file already there under both.
 bool same_output(const std::filesystem::path& a, const std::filesystem::path& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   const auto dir = [](const std::filesystem::path& p) {
