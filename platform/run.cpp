@@ -16,7 +16,9 @@
 namespace platform {
 
 std::string why_no_window() {
-#if VGADEMO_HAS_WINDOW
+#if defined(__EMSCRIPTEN__)
+  return "";  // the page's canvas is the window
+#elif VGADEMO_HAS_WINDOW
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   if ((x && *x) || (w && *w)) return "";
@@ -43,7 +45,7 @@ namespace {
 // Out of memory, wherever it struck: one line, every output's temporary file gone.
 int out_of_memory() {
   screen::reset_screen();
-  *core::streams().err << "vgademo: out of memory\n";
+  core::report("out of memory");
   return core::kExitInternal;
 }
 
@@ -65,7 +67,7 @@ int run_with(const core::Settings& settings, std::string_view name,
     } catch (const std::bad_alloc&) {
       return out_of_memory();
     } catch (const std::exception& e) {
-      *core::streams().err << "vgademo: internal error: " << e.what() << '\n';
+      core::report(std::string("internal error: ") + e.what());
       code = core::kExitInternal;
     }
     // A stop asked for after the last refresh still says how the run ended.
@@ -91,7 +93,13 @@ int run_program(std::string_view name, const std::function<void()>& body) {
   } catch (const std::bad_alloc&) {
     return out_of_memory();
   }
-  return run_with(settings, name, body);
+  const int code = run_with(settings, name, body);
+#ifdef __EMSCRIPTEN__
+  // A main that has waited (handing the thread back to the browser) returns to nobody:
+  // only exit() brings its code to the page.
+  std::exit(code);
+#endif
+  return code;
 }
 
 }  // namespace platform

@@ -10,7 +10,6 @@ namespace platform::core {
 
 namespace {
 
-Settings g_settings;
 
 [[noreturn]] void bad(const char* name, const std::string& accepts, const std::string& got) {
   throw SettingsError{std::string("vgademo: ") + name + " accepts " + accepts + ", not '" +
@@ -151,6 +150,13 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup,
       bad("VGADEMO_CLOCK", "real or virtual", *v);
   }
 
+#ifdef __EMSCRIPTEN__
+  for (const char* name : {"VGADEMO_SCREENSHOT", "VGADEMO_RECORD"})
+    if (get(lookup, name))
+      throw SettingsError{std::string("vgademo: ") + name +
+                          " writes files, which the browser build does not: the page's Save "
+                          "button (F12) saves the screen"};
+#endif
   if (auto v = get(lookup, "VGADEMO_SCREENSHOT"))
     s.screenshot = output_path("VGADEMO_SCREENSHOT", *v, "the path of a PNG file");
 
@@ -201,18 +207,6 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup,
     s.scale = *v == "sharp" ? Scale::sharp : Scale::nearest;
   }
   return s;
-}
-
-const Settings& settings() {
-  return g_settings;
-}
-
-void set_settings(const Settings& s) {
-  g_settings = s;
-}
-
-[[noreturn]] void end_program(int code) {
-  throw ProgramExit{code};
 }
 
 }  // namespace platform::core

@@ -140,7 +140,7 @@ void check_target(const fs::path& target) {
 void say_written(const fs::path& target, std::uintmax_t size) {
   if (core::streams().err != &std::cerr || ::isatty(STDERR_FILENO) != 1) return;
   std::ostringstream line;
-  line << "vgademo: wrote " << shown(target) << " (";
+  line << "wrote " << shown(target) << " (";
   if (size < 1024)
     line << size << " bytes";
   else if (size < 1024 * 1024)
@@ -148,8 +148,8 @@ void say_written(const fs::path& target, std::uintmax_t size) {
   else
     line << std::fixed << std::setprecision(1) << static_cast<double>(size) / (1024 * 1024)
          << " MB";
-  line << ")\n";
-  std::cerr << line.str() << std::flush;
+  line << ")";
+  core::report(line.str());
 }
 
 }  // namespace platform::screen

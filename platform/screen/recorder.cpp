@@ -30,10 +30,6 @@ Picture picture_of(const vga::FrameView& frame) {
   return p;
 }
 
-void say(const std::string& line) {
-  *core::streams().err << "vgademo: " << line << '\n';
-}
-
 }  // namespace
 
 Recording::Recording(std::filesystem::path path, core::Nanos period)
@@ -98,11 +94,11 @@ void Recording::show_progress(core::Nanos at) {
   std::ostringstream line;
   line << "\rrecording " << shown(path_.filename()) << ": " << std::fixed << std::setprecision(1)
        << static_cast<double>(at) / core::kSecond << " s, " << frames() << " frames\033[K";
-  std::cerr << line.str() << std::flush;
+  *core::streams().err << line.str() << std::flush;
 }
 
 bool Recording::finish() {
-  if (progress_shown_) std::cerr << "\r\033[K" << std::flush;
+  if (progress_shown_) *core::streams().err << "\r\033[K" << std::flush;
   progress_shown_ = false;
   if (!failed_) take(vga::adapter().frame(), true);
   if (!failed_) {
@@ -113,11 +109,12 @@ bool Recording::finish() {
     }
   }
   if (failed_) {
-    say("recording: " + failure_);
+    core::report("recording: " + failure_);
     return false;
   }
   if (!started_) {
-    say("recording: the run never showed graphics, so nothing was recorded to " + shown(path_));
+    core::report("recording: the run never showed graphics, so nothing was recorded to " +
+                 shown(path_));
     return false;
   }
   say_written(path_, size_);

@@ -27,30 +27,19 @@
 #include "platform/screen/pacing.h"
 #include "platform/screen/presenter.h"
 #include "platform/screen/screen.h"
+#include "platform/screen/screen_state.h"
 #include "platform/screen/window.h"
 
 namespace platform::screen {
 
-namespace window {
-namespace {
-PresentedHook& presented_hook() {
-  static PresentedHook hook;
-  return hook;
+void window::set_presented_hook(PresentedHook hook) {
+  detail::state().presented_hook = std::move(hook);
 }
-}  // namespace
-void set_presented_hook(PresentedHook hook) {
-  presented_hook() = std::move(hook);
-}
-}  // namespace window
 
 namespace {
 
 using Steady = std::chrono::steady_clock;
 namespace kb = keyboard;
-
-void say(const std::string& line) {
-  *core::streams().err << "vgademo: " << line << '\n';
-}
 
 // SDL's key codes of the keys the keyboard tells apart; letters are Key::letter.
 constexpr std::array<std::pair<SDL_Keycode, kb::Key>, 27> kKeys{{
@@ -139,7 +128,7 @@ class SdlWindow final : public Presenter, public dos::KeySource {
       case pacing::Step::present:
         take_events();
         present();
-        if (const auto& hook = window::presented_hook()) hook(index, last_present_);
+        if (const auto& hook = detail::state().presented_hook) hook(index, last_present_);
         break;
       case pacing::Step::events:
         take_events();
@@ -272,7 +261,7 @@ class SdlWindow final : public Presenter, public dos::KeySource {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (!full) SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
     if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-      say(std::string("fullscreen: ") + SDL_GetError());
+      core::report(std::string("fullscreen: ") + SDL_GetError());
       return;
     }
     // Back to the size it had: without a window manager to confirm sizes, SDL would
@@ -285,7 +274,7 @@ class SdlWindow final : public Presenter, public dos::KeySource {
   void screenshot() {
     const vga::FrameView frame = vga::adapter().frame();
     if (!frame.graphics) {
-      say("screenshot: the screen is in text mode, there is no picture to write");
+      core::report("screenshot: the screen is in text mode, there is no picture to write");
       return;
     }
     std::filesystem::path name;
@@ -298,9 +287,9 @@ class SdlWindow final : public Presenter, public dos::KeySource {
     }
     try {
       write_png(name, frame);
-      say("screenshot " + name.string());
+      core::report("screenshot " + name.string());
     } catch (const OutputError& e) {
-      say(std::string("screenshot: ") + e.what());
+      core::report(std::string("screenshot: ") + e.what());
     }
   }
 
@@ -316,7 +305,7 @@ class SdlWindow final : public Presenter, public dos::KeySource {
   void draw() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) {
-      if (!surface_failed_) say(std::string("window: ") + SDL_GetError());
+      if (!surface_failed_) core::report(std::string("window: ") + SDL_GetError());
       surface_failed_ = true;
       return;
     }
