@@ -15,10 +15,12 @@
 // refused after a look at the descriptor, so it can neither hang the run nor be read.
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -49,6 +51,7 @@ int retry_open(int dir, const char* name, int flags) {
 }
 
 long kernel_open(int root, const std::string& path, uint64_t flags) {
+#if defined(SYS_openat2) && defined(RESOLVE_BENEATH)
   open_how how{};
   how.flags = flags | O_CLOEXEC;
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
@@ -56,6 +59,11 @@ long kernel_open(int root, const std::string& path, uint64_t flags) {
   do fd = ::syscall(SYS_openat2, root, path.c_str(), &how, sizeof how);
   while (fd < 0 && errno == EINTR);
   return fd;
+#else
+  (void)root, (void)path, (void)flags;
+  errno = ENOSYS;  // a host without the call: the walk by hand
+  return -1;
+#endif
 }
 
 bool kernel_has_openat2() {
