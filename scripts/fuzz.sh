@@ -11,13 +11,11 @@ seconds="${1:-30}"
 build="${VGADEMO_FUZZ_BUILD_DIR:-build-fuzz}"
 targets=(read_int driver_file dos_path settings picture_file font_file)
 
-# clang 14 has no std::source_location of its own: a stand-in is forced into every source.
 CXX="${CXX_FUZZ:-clang++-14}"
 command -v "$CXX" >/dev/null || CXX=clang++
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVGADEMO_FUZZ=ON -DVGADEMO_TESTS=OFF -DVGADEMO_WINDOW=OFF \
-  -DVGADEMO_SANITIZE=address,undefined,fuzzer-no-link \
-  -DCMAKE_CXX_FLAGS="-include $PWD/fuzz/source_location_compat.h" >/dev/null
+  -DVGADEMO_SANITIZE=address,undefined,fuzzer-no-link >/dev/null
 cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"

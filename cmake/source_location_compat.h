@@ -1,7 +1,7 @@
-// Forced into every source of the clang fuzz build (scripts/fuzz.sh): clang 14 lacks the
-// builtin the standard library's std::source_location is made of, so this stands in for
-// it with the builtins clang has. The function name is the plain one ("LoadFont"), which
-// the run-time error report shows as it is. Nothing here is used by the normal build.
+// Forced into every source by cmake/compiler_compat.cmake where the compiler lacks the
+// builtin the standard library's std::source_location is made of (clang 14 with GCC 12's
+// library): this stands in for it with the builtins clang has. The function name is the
+// plain one ("LoadFont"), which the run-time error report shows as it is.
 #pragma once
 
 #include <version>
