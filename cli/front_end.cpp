@@ -74,6 +74,12 @@ std::optional<Usage> extras(const CLI::App& app, const std::string& where) {
   for (const CLI::Option* o : app.get_options()) {
     for (const auto& n : o->get_lnames()) names.push_back("--" + n);
   }
+  if (const CLI::App* parent = app.get_parent()) {
+    for (const CLI::App* other : parent->get_subcommands({})) {
+      if (other->get_option_no_throw(name) != nullptr)
+        return Usage{where + " has no option '" + name + "'; only " + other->get_name() + " has"};
+    }
+  }
   return Usage{where + " has no option '" + name + "'; did you mean " +
                platform::core::nearest_name(name, names) + "?"};
 }
