@@ -1,6 +1,9 @@
 # Warnings on our own code only; errors only where asked for (VGADEMO_WERROR, as CI does).
+# GCC 12's optimiser warns of overlapping copies inside std::string's own concatenation
+# (a known false alarm of that release, on code that is fine): that warning is off there.
 function(vgademo_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${VGADEMO_WERROR}>:-Werror>)
+  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${VGADEMO_WERROR}>:-Werror>
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
 endfunction()
 
 # A library of ours: vgademo_library(name SOURCES ... DEPS ...)
