@@ -39,6 +39,10 @@ constexpr KnownFlag kKnownFlags[] = {
     {"VGADEMO_ADAPTER", "--adapter", "vga|ega|cga|herc|none",
      "the graphics hardware detected (default: vga)"},
     {"VGADEMO_HEAP", "--heap", "BYTES", "bytes of heap the program may take (default: 400000)"},
+    {"VGADEMO_VSYNC", "--vsync", "on|off",
+     "the window presents in step with the display (default: on)"},
+    {"VGADEMO_SCALE", "--scale", "nearest|sharp",
+     "how the window scales the picture (default: nearest)"},
 };
 
 constexpr char kFooter[] =

@@ -21,19 +21,22 @@ set(VGADEMO_INSTALL_PROGRAM_DIR lib/vgademo)
 set(VGADEMO_INSTALL_DATA_DIR share/vgademo)
 set(VGADEMO_INSTALL_DOC_DIR share/doc/vgademo)
 
-# A program: vgademo_program(name SUMMARY "one line" SOURCES main.cpp DEPS lib)
-# Its main.cpp gets the line as VGADEMO_PROGRAM_SUMMARY (for --help); the front end gets
-# every program and its line from the global property VGADEMO_PROGRAMS.
+# A program: vgademo_program(name [TOOL] SUMMARY "one line" SOURCES main.cpp DEPS lib)
+# One of the programs is installed; its main.cpp gets the line as VGADEMO_PROGRAM_SUMMARY
+# (for --help), and the front end gets every program and its line from the global
+# property VGADEMO_PROGRAMS. A TOOL (a generator of the bundled files) is neither.
 function(vgademo_program name)
-  cmake_parse_arguments(ARG "" "SUMMARY" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "TOOL" "SUMMARY" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-  target_compile_definitions(${name} PRIVATE VGADEMO_PROGRAM_SUMMARY="${ARG_SUMMARY}")
   vgademo_warnings(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
-  install(TARGETS ${name} RUNTIME DESTINATION ${VGADEMO_INSTALL_PROGRAM_DIR})
-  set_property(GLOBAL APPEND PROPERTY VGADEMO_PROGRAMS "${name}")
-  set_property(GLOBAL PROPERTY VGADEMO_SUMMARY_${name} "${ARG_SUMMARY}")
+  if(NOT ARG_TOOL)
+    target_compile_definitions(${name} PRIVATE VGADEMO_PROGRAM_SUMMARY="${ARG_SUMMARY}")
+    install(TARGETS ${name} RUNTIME DESTINATION ${VGADEMO_INSTALL_PROGRAM_DIR})
+    set_property(GLOBAL APPEND PROPERTY VGADEMO_PROGRAMS "${name}")
+    set_property(GLOBAL PROPERTY VGADEMO_SUMMARY_${name} "${ARG_SUMMARY}")
+  endif()
 endfunction()
 
 # A test binary: vgademo_test(name SOURCES ... DEPS ... [PROPERTIES prop value ...])

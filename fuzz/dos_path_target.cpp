@@ -22,10 +22,10 @@ struct Drive {
     const fs::path base = fuzz::scratch_dir() / "paths";
     root = base / "drive";
     outside = base / "outside";
-    fuzz::write_file(root, "Chars.bin", "font");
-    fuzz::write_file(root, "zq/bgi/TRI256.BGI", "driver");
-    fuzz::write_file(root, "#mydemo/yot.bmp", "picture");
-    fuzz::write_file(outside, "secret.txt", "not on the drive");
+    kit::write_file(root / "Chars.bin", "font");
+    kit::write_file(root / "zq/bgi/TRI256.BGI", "driver");
+    kit::write_file(root / "#mydemo/yot.bmp", "picture");
+    kit::write_file(outside / "secret.txt", "not on the drive");
     fs::create_symlink("zq/bgi/TRI256.BGI", root / "inlink");
     fs::create_symlink("zq", root / "indir");
     fs::create_symlink(outside / "secret.txt", root / "outlink");
@@ -37,7 +37,7 @@ struct Drive {
     fs::create_symlink(outside / "nothing", root / "ghostout");
     ::mkfifo((root / "pipe").c_str(), 0600);
     root = fs::canonical(root);
-    platform::reset(fuzz::quick_settings(root));
+    platform::reset(kit::headless_settings(root, std::nullopt));
   }
 };
 
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::core::set_streams({&in, &out, &err});
   dos::File f;
   dos::Assign(f, path);
-  const int code = fuzz::run_to_end([&] {
+  const int code = kit::exit_code_of([&] {
     dos::Reset(f, 1);
     dos::Close(f);
   });

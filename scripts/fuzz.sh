@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehavior-
-# Sanitizer) in build-fuzz and runs each for SECONDS (default 30), at most nproc at once.
+# Sanitizer) and runs each for SECONDS (default 30), at most nproc at once.
 # Fails if any target finds a crash, and says where the input is: keep it in
 # fuzz/regressions/<target>/ once the fault is fixed. New corpus entries go to
-# build-fuzz/corpus/<target>, never into the committed seeds.
+# <build>/corpus/<target>, never into the committed seeds. The targets are those of
+# fuzz/targets.txt. VGADEMO_BUILD_DIR picks the build directory (default build-fuzz).
 #   scripts/fuzz.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
-build="${VGADEMO_FUZZ_BUILD_DIR:-build-fuzz}"
-targets=(read_int driver_file dos_path settings picture_file font_file)
+build="${VGADEMO_BUILD_DIR:-build-fuzz}"
+mapfile -t targets < fuzz/targets.txt
 
 CXX="${CXX_FUZZ:-clang++-14}"
 command -v "$CXX" >/dev/null || CXX=clang++

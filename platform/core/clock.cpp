@@ -60,9 +60,7 @@ void RealTimePacer::catch_up(Nanos virtual_now) {
     synced_ = true;
   }
   last_virtual_ = virtual_now;
-  const auto due = real_origin_ +
-                   static_cast<int64_t>(static_cast<double>(virtual_now - virtual_origin_) / rate_);
-  const int64_t late = steady_ns() - due;
+  const int64_t late = steady_ns() - due(virtual_now);
   if (late < 0) {
     std::this_thread::sleep_for(std::chrono::nanoseconds(-late));
   } else if (late > kSecond / 4) {
@@ -70,6 +68,11 @@ void RealTimePacer::catch_up(Nanos virtual_now) {
     // the lost time, start afresh from here.
     resync();
   }
+}
+
+int64_t RealTimePacer::due(Nanos virtual_now) const {
+  return real_origin_ +
+         static_cast<int64_t>(static_cast<double>(virtual_now - virtual_origin_) / rate_);
 }
 
 void RealTimePacer::set_rate(double rate) {

@@ -28,6 +28,7 @@ namespace platform::core {
 enum class Display { headless, window };
 enum class ClockMode { real, virtual_time };
 enum class AdapterKind { vga, ega, cga, herc, none };
+enum class Scale { nearest, sharp };  // how the window scales the picture
 
 // All VGADEMO_* settings, parsed and checked. The programs never see these.
 struct Settings {
@@ -40,6 +41,8 @@ struct Settings {
   std::optional<int64_t> time_of_day_ns;  // nullopt: the host's clock at start
   AdapterKind adapter = AdapterKind::vga;
   uint32_t heap = 400000;
+  bool vsync = true;  // the window presents in step with the display
+  Scale scale = Scale::nearest;
 };
 
 // A bad setting: `message` is the one line to print (it names the setting and what it
@@ -179,6 +182,9 @@ class RealTimePacer : public Pacer {
   void set_rate(double rate);
   double rate() const { return rate_; }
   void resync();
+  // When virtual time `virtual_now` is due in real time (steady_clock ns), as things
+  // stand: a window with vsync asks this of the next refresh.
+  int64_t due(Nanos virtual_now) const;
 
  private:
   double rate_ = 1.0;

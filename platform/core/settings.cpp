@@ -163,6 +163,16 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup,
       bad("VGADEMO_HEAP", "a number of bytes from 0 to 2147483647", *v);
     s.heap = static_cast<uint32_t>(n);
   }
+
+  // The window's: how it presents, not what it shows (screenshots and recordings stay exact).
+  if (auto v = get(lookup, "VGADEMO_VSYNC")) {
+    if (*v != "on" && *v != "off") bad("VGADEMO_VSYNC", "on or off", *v);
+    s.vsync = *v == "on";
+  }
+  if (auto v = get(lookup, "VGADEMO_SCALE")) {
+    if (*v != "nearest" && *v != "sharp") bad("VGADEMO_SCALE", "nearest or sharp", *v);
+    s.scale = *v == "sharp" ? Scale::sharp : Scale::nearest;
+  }
   return s;
 }
 

@@ -30,7 +30,6 @@ inline constexpr uint8_t kFileNotFound = 2;
 inline constexpr uint8_t kPathNotFound = 3;
 inline constexpr uint8_t kTooManyOpenFiles = 4;
 inline constexpr uint8_t kAccessDenied = 5;
-inline constexpr uint8_t kInvalidHandle = 6;
 inline constexpr uint8_t kDiskReadError = 100;
 inline constexpr uint8_t kFileNotOpen = 103;
 inline constexpr uint8_t kInvalidNumericFormat = 106;

@@ -56,7 +56,8 @@ bool start(const core::Settings& settings, std::string_view program) {
     vga::adapter().add_mode_listener(s.screenshots.get());
   }
   try {
-    if (settings.display == core::Display::window) s.presenters.push_back(make_window(program));
+    if (settings.display == core::Display::window)
+      s.presenters.push_back(make_window(program, settings));
     if (settings.record) s.presenters.push_back(make_recorder(*settings.record));
   } catch (const OutputError& e) {
     say(e.what());

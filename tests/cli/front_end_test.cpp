@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "tests/testkit/testkit.h"
@@ -65,6 +67,8 @@ TEST(FrontEnd, EachOptionSetsItsSetting) {
       {{"--time", "23:59:59.99"}, "VGADEMO_TIME", "23:59:59.99"},
       {{"--adapter", "herc"}, "VGADEMO_ADAPTER", "herc"},
       {{"--heap", "1000"}, "VGADEMO_HEAP", "1000"},
+      {{"--vsync", "off"}, "VGADEMO_VSYNC", "off"},
+      {{"--scale", "sharp"}, "VGADEMO_SCALE", "sharp"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"picture"};
@@ -194,6 +198,23 @@ TEST(FrontEnd, HelpVersionAndList) {
             "the palette\n"
             "dots       250 coloured dots bouncing inside a striped box\n");
   for (const auto& o : {help, triangles, version, list}) EXPECT_TRUE(o.launcher.runs.empty());
+}
+
+TEST(FrontEnd, TheManualPageHasEveryOption) {
+  std::ifstream in(testkit::bundled_disk().parent_path() / "docs/vgademo.1");
+  const std::string page{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_FALSE(page.empty());
+  auto roff = [](const std::string& name) {
+    std::string r;
+    for (const char c : name) r += c == '-' ? std::string("\\-") : std::string(1, c);
+    return r;
+  };
+  for (const auto& f : cli::flags()) {
+    EXPECT_NE(page.find(roff(f.name) + " \" " + f.value + "\""), std::string::npos) << f.name;
+    EXPECT_NE(page.find(f.setting + ": "), std::string::npos) << f.setting;
+  }
+  for (const char* other : {"--headless", "--action", "--help", "--version"})
+    EXPECT_NE(page.find(roff(other)), std::string::npos) << other;
 }
 
 TEST(FrontEnd, TrianglesActionReachesOnlyTheFirstPass) {

@@ -1,46 +1,32 @@
-// Shared test helpers: a drive C: in a temporary directory, captured console streams,
-// headless settings, running a built program, and reading a PNG back.
+// The test kit: the kit (kit/kit.h) and, on top of it, what only GoogleTest tests use:
+// captured console streams, a machine for calling routines directly, running a built
+// program, reading a PNG back, and EXPECT_RUN_ERROR.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "kit/kit.h"
 #include "platform/core/core.h"
 
 namespace testkit {
 
-// A fresh directory, removed again at the end of the test.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  // Writes `bytes` to `relative` (directories made as needed); returns the host path.
-  std::filesystem::path write(const std::filesystem::path& relative,
-                              const std::string& bytes) const;
-  // Copies a file or directory tree of the bundled disk/ (e.g. "zq", "VGA.BGI") in.
-  void copy_from_disk(const std::filesystem::path& relative) const;
-
- private:
-  std::filesystem::path path_;
-};
-
-// The bundled drive C: of the source tree.
-std::filesystem::path bundled_disk();
-
-// Headless, virtual clock, speed 1, time 12:00:00.00, adapter vga, default heap.
-platform::core::Settings headless_settings(const std::filesystem::path& drive_c);
+using kit::bundled_disk;
+using kit::exit_code_of;
+using kit::headless_settings;
+using kit::read_file;
+using kit::TempDir;
 
 // Points the console at string streams for as long as it lives.
 class CapturedConsole {
@@ -132,4 +118,25 @@ struct Png {
 // Reads an 8-bit palette PNG; fails the test (and returns an empty Png) if it is not one.
 Png read_png(const std::filesystem::path& path);
 
+// A built program run with VGADEMO_SCREENSHOT set to a file of a directory of its own
+// (the rest of `launch` as given), and the screenshot it left, if any.
+struct ScreenshotRun {
+  RunResult run;
+  std::optional<std::string> file;  // the screenshot's bytes; nullopt when the run left none
+  Png png;                          // the same read back; empty when the run left none
+};
+ScreenshotRun run_with_screenshot(Launch launch);
+ScreenshotRun run_with_screenshot(const std::string& program,
+                                  const std::map<std::string, std::string>& env);
+
+// Whether `body` ends the program with run-time error `code` at `place`: that exit code,
+// and "Runtime error NNN at PLACE." as all it writes to the error stream, which must be
+// captured (a CapturedConsole).
+::testing::AssertionResult ends_in_run_error(int code, const std::string& place,
+                                             const std::function<void()>& body);
+
 }  // namespace testkit
+
+// Expects the statement to end the program with run-time error `code` at `place`.
+#define EXPECT_RUN_ERROR(code, place, ...) \
+  EXPECT_TRUE(::testkit::ends_in_run_error((code), (place), [&] { __VA_ARGS__; }))

@@ -10,7 +10,7 @@
 #include "platform/platform.h"
 #include "platform/screen/screen.h"
 #include "platform/vga/vga.h"
-#include "tests/platform/recording/video_probe.h"
+#include "tests/platform/screen/video_probe.h"
 #include "tests/testkit/testkit.h"
 
 namespace {

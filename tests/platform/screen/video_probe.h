@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "tests/platform/recording/gif_reader.h"
+#include "tests/platform/screen/gif_reader.h"
 
 namespace recording_test {
 
