@@ -21,7 +21,9 @@ extern char** environ;
 namespace platform {
 
 std::string why_no_window() {
-#if VGADEMO_HAS_WINDOW
+#if defined(__EMSCRIPTEN__)
+  return "";  // the page's canvas is the window
+#elif VGADEMO_HAS_WINDOW
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   if ((x && *x) || (w && *w)) return "";
@@ -56,7 +58,7 @@ int run_with(const core::Settings& settings, std::string_view name,
   } catch (const core::ProgramExit& e) {
     code = e.code;
   } catch (const std::exception& e) {
-    *core::streams().err << "vgademo: internal error: " << e.what() << '\n';
+    core::report(std::string("internal error: ") + e.what());
     code = core::kExitInternal;
   }
   if (!screen::finish() && code == core::kExitOk) code = screen::kExitOutputFailed;
@@ -66,6 +68,11 @@ int run_with(const core::Settings& settings, std::string_view name,
 
 std::filesystem::path bundled_drive(std::string* looked) {
   namespace fs = std::filesystem;
+#ifdef __EMSCRIPTEN__
+  // The page preloads the drive at a fixed place of its in-memory file system.
+  (void)looked;
+  return VGADEMO_DISK_DIR;
+#endif
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   fs::path candidate;
@@ -134,7 +141,13 @@ int run_program(const ProgramInfo& program, int argc, const char* const* argv,
               << "); set VGADEMO_DRIVE_C to a directory that holds its files\n";
     return core::kExitBadSetting;
   }
-  return run_with(settings, program.name, body);
+  const int code = run_with(settings, program.name, body);
+#ifdef __EMSCRIPTEN__
+  // A main that has waited (handing the thread back to the browser) returns to nobody:
+  // only exit() brings its code to the page.
+  std::exit(code);
+#endif
+  return code;
 }
 
 }  // namespace platform

@@ -92,6 +92,11 @@ struct Streams {
 void set_streams(Streams streams);
 Streams streams();
 
+// Says one line to the user on the error stream, as "vgademo: <line>": every message of
+// the platform's own (a screenshot or recording that failed, a window that could not
+// open) goes through here. The emulated program's own reports do not.
+void report(std::string_view line);
+
 // ---- exit codes and ending the program ----------------------------------------------
 
 inline constexpr int kExitOk = 0;

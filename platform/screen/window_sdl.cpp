@@ -48,10 +48,6 @@ namespace {
 using Steady = std::chrono::steady_clock;
 namespace kb = keyboard;
 
-void say(const std::string& line) {
-  *core::streams().err << "vgademo: " << line << '\n';
-}
-
 // SDL's key codes of the keys the keyboard tells apart; letters are Key::letter.
 constexpr std::array<std::pair<SDL_Keycode, kb::Key>, 27> kKeys{{
     {SDLK_ESCAPE, kb::Key::escape},
@@ -272,7 +268,7 @@ class SdlWindow final : public Presenter, public dos::KeySource {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (!full) SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
     if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-      say(std::string("fullscreen: ") + SDL_GetError());
+      core::report(std::string("fullscreen: ") + SDL_GetError());
       return;
     }
     // Back to the size it had: without a window manager to confirm sizes, SDL would
@@ -285,7 +281,7 @@ class SdlWindow final : public Presenter, public dos::KeySource {
   void screenshot() {
     const vga::FrameView frame = vga::adapter().frame();
     if (!frame.graphics) {
-      say("screenshot: the screen is in text mode, there is no picture to write");
+      core::report("screenshot: the screen is in text mode, there is no picture to write");
       return;
     }
     std::filesystem::path name;
@@ -298,9 +294,9 @@ class SdlWindow final : public Presenter, public dos::KeySource {
     }
     try {
       write_png(name, frame);
-      say("screenshot " + name.string());
+      core::report("screenshot " + name.string());
     } catch (const OutputError& e) {
-      say(std::string("screenshot: ") + e.what());
+      core::report(std::string("screenshot: ") + e.what());
     }
   }
 
@@ -316,7 +312,7 @@ class SdlWindow final : public Presenter, public dos::KeySource {
   void draw() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) {
-      if (!surface_failed_) say(std::string("window: ") + SDL_GetError());
+      if (!surface_failed_) core::report(std::string("window: ") + SDL_GetError());
       surface_failed_ = true;
       return;
     }
