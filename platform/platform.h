@@ -3,10 +3,12 @@
 // run_program is the whole of a program's main(): it answers --help and --version, reads
 // the settings (a bad one, or no drive C: to be found, ends with one line and exit code
 // 64), brings every layer to its power-on state, runs the graphics library's start-up,
-// then `body` (the program's unit start-ups and main line), and ends the run however the program
-// ended: a normal return is exit code 0; a run-time error, a BGI error or the user closing the
-// window ends with that code. The end-of-run work (last screenshot, closing a recording) is done in
-// every case.
+// then `body` (the program's unit start-ups and main line), and ends the run however the
+// program ended: a normal return is exit code 0; a run-time error, a BGI error or the
+// user closing the window ends with that code. The end-of-run work (last screenshot,
+// closing a recording) is done in every case.
+//
+// Who calls it: each program's main.cpp (run_program) and the tests (run_with, reset).
 #pragma once
 
 #include <filesystem>

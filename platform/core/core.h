@@ -10,6 +10,12 @@
 // virtual time the refresh listeners are told, so they can look at the screen as it is
 // at that moment. With the real clock the runner then sleeps until real time has caught
 // up; with the virtual clock nothing ever sleeps.
+//
+// What it holds is one object (detail::State in core_state.h): the settings, the prices,
+// the clock and the real-time pacer, all put back by reset_core.
+//
+// Who calls it: every other platform layer, and the runner. The programs never do: they
+// see only the services the layers above offer them.
 #pragma once
 
 #include <cstdint>

@@ -13,6 +13,10 @@
 // ".." never climbs above C:\.
 //
 // Console text inside the programs is code page 437; the terminal gets UTF-8.
+//
+// Who calls it: the programs and the video unit (this is the run-time library they were
+// written against), the graphics library for its driver and font files, and the window
+// for the keys it feeds the console. It stands on core alone.
 #pragma once
 
 #include <cstdint>
