@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,25 +46,45 @@ void reset(const core::Settings& settings) {
   graph::reset_graph();
 }
 
+namespace {
+
+// Out of memory, wherever it struck: one line, every output's temporary file gone.
+int out_of_memory() {
+  screen::reset_screen();
+  core::report("out of memory");
+  return core::kExitInternal;
+}
+
+}  // namespace
+
 int run_with(const core::Settings& settings, std::string_view name,
              const std::function<void()>& body) {
-  reset(settings);
-  if (!screen::start(settings, name)) {
-    screen::reset_screen();
-    return screen::kExitOutputFailed;
-  }
-  int code = core::kExitOk;
   try {
-    body();
-  } catch (const core::ProgramExit& e) {
-    code = e.code;
-  } catch (const std::exception& e) {
-    core::report(std::string("internal error: ") + e.what());
-    code = core::kExitInternal;
+    reset(settings);
+    if (!screen::start(settings, name)) {
+      screen::reset_screen();
+      return screen::kExitOutputFailed;
+    }
+    int code = core::kExitOk;
+    try {
+      body();
+    } catch (const core::ProgramExit& e) {
+      code = e.code;
+    } catch (const std::bad_alloc&) {
+      return out_of_memory();
+    } catch (const std::exception& e) {
+      core::report(std::string("internal error: ") + e.what());
+      code = core::kExitInternal;
+    }
+    // A stop asked for after the last refresh still says how the run ended.
+    if (const int signal = core::stop_signal(); signal != 0 && code == core::kExitOk)
+      code = core::kExitSignalBase + signal;
+    if (!screen::finish() && code == core::kExitOk) code = screen::kExitOutputFailed;
+    core::streams().out->flush();
+    return code;
+  } catch (const std::bad_alloc&) {
+    return out_of_memory();
   }
-  if (!screen::finish() && code == core::kExitOk) code = screen::kExitOutputFailed;
-  core::streams().out->flush();
-  return code;
 }
 
 std::filesystem::path bundled_drive(std::string* looked) {
@@ -117,6 +138,7 @@ std::optional<int> answer_arguments(const ProgramInfo& program, int argc, const 
 
 int run_program(const ProgramInfo& program, int argc, const char* const* argv,
                 const std::function<void()>& body) {
+  core::guard_process();
   if (const auto answered = answer_arguments(program, argc, argv)) return *answered;
 
   std::vector<std::string> variables;
@@ -135,6 +157,8 @@ int run_program(const ProgramInfo& program, int argc, const char* const* argv,
   } catch (const core::SettingsError& e) {
     std::cerr << e.message << '\n';
     return core::kExitBadSetting;
+  } catch (const std::bad_alloc&) {
+    return out_of_memory();
   }
   if (settings.drive_c.empty()) {
     std::cerr << "vgademo: no drive C: for " << program.name << " (" << looked
