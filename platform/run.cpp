@@ -15,7 +15,9 @@
 namespace platform {
 
 std::string why_no_window() {
-#if VGADEMO_HAS_WINDOW
+#if defined(__EMSCRIPTEN__)
+  return "";  // the page's canvas is the window
+#elif VGADEMO_HAS_WINDOW
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   if ((x && *x) || (w && *w)) return "";
@@ -50,7 +52,7 @@ int run_with(const core::Settings& settings, std::string_view name,
   } catch (const core::ProgramExit& e) {
     code = e.code;
   } catch (const std::exception& e) {
-    *core::streams().err << "vgademo: internal error: " << e.what() << '\n';
+    core::report(std::string("internal error: ") + e.what());
     code = core::kExitInternal;
   }
   if (!screen::finish() && code == core::kExitOk) code = screen::kExitOutputFailed;
@@ -67,7 +69,13 @@ int run_program(std::string_view name, const std::function<void()>& body) {
     std::cerr << e.message << '\n';
     return core::kExitBadSetting;
   }
-  return run_with(settings, name, body);
+  const int code = run_with(settings, name, body);
+#ifdef __EMSCRIPTEN__
+  // A main that has waited (handing the thread back to the browser) returns to nobody:
+  // only exit() brings its code to the page.
+  std::exit(code);
+#endif
+  return code;
 }
 
 }  // namespace platform

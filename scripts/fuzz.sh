@@ -18,7 +18,7 @@ command -v "$CXX" >/dev/null || CXX=clang++
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVGADEMO_FUZZ=ON -DVGADEMO_TESTS=OFF -DVGADEMO_WINDOW=OFF \
   -DVGADEMO_SANITIZE=address,undefined,fuzzer-no-link \
-  -DCMAKE_CXX_FLAGS="-include $PWD/fuzz/source_location_compat.h" >/dev/null
+  -DCMAKE_CXX_FLAGS="-include $PWD/cmake/compat/std_compat.h" >/dev/null
 cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"

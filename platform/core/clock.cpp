@@ -3,6 +3,10 @@
 
 #include "platform/core/core.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace platform::core {
 
 namespace {
@@ -10,6 +14,15 @@ int64_t steady_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+// In the browser a wait hands the thread back to the page (the run is suspended and
+// resumed by a timer), so the page draws and takes keys meanwhile.
+void sleep_ns(int64_t ns) {
+#ifdef __EMSCRIPTEN__
+  emscripten_sleep(static_cast<unsigned>((ns + 999'999) / 1'000'000));
+#else
+  std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+#endif
 }
 }  // namespace
 
@@ -48,11 +61,6 @@ void Clock::reset() {
   pacer_ = nullptr;
 }
 
-Clock& clock() {
-  static Clock instance;
-  return instance;
-}
-
 void RealTimePacer::catch_up(Nanos virtual_now) {
   if (!synced_) {
     virtual_origin_ = virtual_now;
@@ -62,7 +70,7 @@ void RealTimePacer::catch_up(Nanos virtual_now) {
   last_virtual_ = virtual_now;
   const int64_t late = steady_ns() - due(virtual_now);
   if (late < 0) {
-    std::this_thread::sleep_for(std::chrono::nanoseconds(-late));
+    sleep_ns(-late);
   } else if (late > kSecond / 4) {
     // Far behind (the host was busy, or a debugger stopped us): do not race to make up
     // the lost time, start afresh from here.
@@ -85,11 +93,6 @@ void RealTimePacer::resync() {
   virtual_origin_ = last_virtual_;
   real_origin_ = steady_ns();
   synced_ = true;
-}
-
-RealTimePacer& real_pacer() {
-  static RealTimePacer instance;
-  return instance;
 }
 
 }  // namespace platform::core

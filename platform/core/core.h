@@ -10,6 +10,12 @@
 // virtual time the refresh listeners are told, so they can look at the screen as it is
 // at that moment. With the real clock the runner then sleeps until real time has caught
 // up; with the virtual clock nothing ever sleeps.
+//
+// What it holds is one object (detail::State in core_state.h): the settings, the prices,
+// the clock and the real-time pacer, all put back by reset_core.
+//
+// Who calls it: every other platform layer, and the runner. The programs never do: they
+// see only the services the layers above offer them.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +24,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::core {
@@ -71,6 +78,11 @@ struct Streams {
 };
 void set_streams(Streams streams);
 Streams streams();
+
+// Says one line to the user on the error stream, as "vgademo: <line>": every message of
+// the platform's own (a screenshot or recording that failed, a window that could not
+// open) goes through here. The emulated program's own reports do not.
+void report(std::string_view line);
 
 // ---- exit codes and ending the program ----------------------------------------------
 

@@ -8,8 +8,6 @@ namespace platform::core {
 
 namespace {
 
-Settings g_settings;
-
 // The value as the message quotes it: control bytes as \xNN, so the message stays one
 // line and cannot steer the terminal.
 std::string quoted(const std::string& value) {
@@ -126,6 +124,13 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup,
       bad("VGADEMO_CLOCK", "real or virtual", *v);
   }
 
+#ifdef __EMSCRIPTEN__
+  for (const char* name : {"VGADEMO_SCREENSHOT", "VGADEMO_RECORD"})
+    if (get(lookup, name))
+      throw SettingsError{std::string("vgademo: ") + name +
+                          " writes files, which the browser build does not: the page's Save "
+                          "button (F12) saves the screen"};
+#endif
   if (auto v = get(lookup, "VGADEMO_SCREENSHOT"))
     s.screenshot = output_path("VGADEMO_SCREENSHOT", *v, "the path of a PNG file");
 
@@ -174,18 +179,6 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup,
     s.scale = *v == "sharp" ? Scale::sharp : Scale::nearest;
   }
   return s;
-}
-
-const Settings& settings() {
-  return g_settings;
-}
-
-void set_settings(const Settings& s) {
-  g_settings = s;
-}
-
-[[noreturn]] void end_program(int code) {
-  throw ProgramExit{code};
 }
 
 }  // namespace platform::core

@@ -13,6 +13,10 @@
 // ".." never climbs above C:\.
 //
 // Console text inside the programs is code page 437; the terminal gets UTF-8.
+//
+// Who calls it: the programs and the video unit (this is the run-time library they were
+// written against), the graphics library for its driver and font files, and the window
+// for the keys it feeds the console. It stands on core alone.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +34,6 @@ inline constexpr uint8_t kFileNotFound = 2;
 inline constexpr uint8_t kPathNotFound = 3;
 inline constexpr uint8_t kTooManyOpenFiles = 4;
 inline constexpr uint8_t kAccessDenied = 5;
-inline constexpr uint8_t kInvalidHandle = 6;
 inline constexpr uint8_t kDiskReadError = 100;
 inline constexpr uint8_t kFileNotOpen = 103;
 inline constexpr uint8_t kInvalidNumericFormat = 106;

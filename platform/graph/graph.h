@@ -24,6 +24,9 @@
 //
 // Drawing is cut at the screen's edges (the viewport is the whole screen). Colours are
 // kept as given and masked to the mode's colour count when drawn.
+//
+// Who calls it: the programs and the video unit. It stands on vga, dos (the driver and
+// font files) and core (the clock it charges).
 #pragma once
 
 #include <cstdint>

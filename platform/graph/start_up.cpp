@@ -103,14 +103,12 @@ void start_mode(const vga::ModeInfo& mode, std::string dir) {
   s.colour = s.colours - 1;
   s.fill_pattern = SolidFill;
   s.fill_colour = s.colours - 1;
-  s.line_style = SolidLn;
   s.line_pattern = 0xFFFF;
   s.thickness = NormWidth;
   s.x = s.y = 0;
   s.driver_dir = std::move(dir);
   s.clock = &core::clock();
-  s.costs = &core::costs();
-  s.put_pixel_price = s.costs->call + s.costs->pixel;
+  s.put_pixel_price = core::costs().call + core::costs().pixel;
 }
 
 }  // namespace

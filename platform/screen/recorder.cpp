@@ -29,10 +29,6 @@ Picture picture_of(const vga::FrameView& frame) {
   return p;
 }
 
-void say(const std::string& line) {
-  *core::streams().err << "vgademo: " << line << '\n';
-}
-
 }  // namespace
 
 std::filesystem::path temporary_name(const std::filesystem::path& path) {
@@ -103,11 +99,11 @@ void Recording::show_progress(core::Nanos at) {
   std::ostringstream line;
   line << "\rrecording " << path_.filename().string() << ": " << std::fixed << std::setprecision(1)
        << static_cast<double>(at) / core::kSecond << " s, " << frames() << " frames\033[K";
-  std::cerr << line.str() << std::flush;
+  *core::streams().err << line.str() << std::flush;
 }
 
 bool Recording::finish() {
-  if (progress_shown_) std::cerr << "\r\033[K" << std::flush;
+  if (progress_shown_) *core::streams().err << "\r\033[K" << std::flush;
   progress_shown_ = false;
   if (!failed_) take(vga::adapter().frame(), true);
   if (!failed_) {
@@ -118,11 +114,11 @@ bool Recording::finish() {
     }
   }
   if (failed_) {
-    say("recording: " + failure_);
+    core::report("recording: " + failure_);
     return false;
   }
   if (!started_) {
-    say("recording: the run never showed graphics, so nothing was recorded to " + path_.string());
+    core::report("recording: the run never showed graphics, so nothing was recorded to " + path_.string());
     return false;
   }
   return true;

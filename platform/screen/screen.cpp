@@ -11,10 +11,6 @@ namespace platform::screen {
 
 namespace {
 
-void say(const std::string& line) {
-  *core::streams().err << "vgademo: " << line << '\n';
-}
-
 // VGADEMO_SCREENSHOT: the screen each time graphics close; the last one stays.
 class Screenshots : public vga::ModeListener {
  public:
@@ -24,7 +20,7 @@ class Screenshots : public vga::ModeListener {
     try {
       write_png(path_, vga::adapter().frame());
     } catch (const OutputError& e) {
-      if (ok_) say(std::string("screenshot: ") + e.what());
+      if (ok_) core::report(std::string("screenshot: ") + e.what());
       ok_ = false;
     }
   }
@@ -60,7 +56,7 @@ bool start(const core::Settings& settings, std::string_view program) {
       s.presenters.push_back(make_window(program, settings));
     if (settings.record) s.presenters.push_back(make_recorder(*settings.record));
   } catch (const OutputError& e) {
-    say(e.what());
+    core::report(e.what());
     s.started_ok = false;
   }
   for (auto& p : s.presenters) core::clock().add_listener(p.get());

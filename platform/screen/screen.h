@@ -10,6 +10,9 @@
 //   VGADEMO_DISPLAY=window  an SDL2 window (when built with VGADEMO_WINDOW)
 //   VGADEMO_SCREENSHOT      a PNG each time graphics close, and at finish() if still on
 //   VGADEMO_RECORD          a GIF, or an mp4/webm through ffmpeg
+//
+// Who calls it: the runner (start, finish, reset_screen) and the tests. It watches vga,
+// feeds dos the window's keys and stands on core; nothing below it knows it is there.
 #pragma once
 
 #include <array>

@@ -57,10 +57,6 @@ namespace {
 using Steady = std::chrono::steady_clock;
 namespace kb = keyboard;
 
-void say(const std::string& line) {
-  *core::streams().err << "vgademo: " << line << '\n';
-}
-
 // SDL's key codes of the keys the keyboard tells apart; letters are Key::letter.
 constexpr std::array<std::pair<SDL_Keycode, kb::Key>, 27> kKeys{{
     {SDLK_ESCAPE, kb::Key::escape},
@@ -259,7 +255,7 @@ class SdlWindow final : public Presenter, public dos::KeySource {
     if (!renderer_) {
       static bool said = false;
       if (!surface_only() && !said)
-        say("window: no renderer starts (" + why +
+        core::report("window: no renderer starts (" + why +
             "); drawing on the CPU into the window, without vsync");
       said = true;
       // The window's own framebuffer (shared memory on X11): no GL driver for it.
@@ -424,7 +420,7 @@ class SdlWindow final : public Presenter, public dos::KeySource {
       }
     }
     if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-      say(std::string("fullscreen: ") + SDL_GetError());
+      core::report(std::string("fullscreen: ") + SDL_GetError());
       return;
     }
     if (full) {
@@ -439,7 +435,7 @@ class SdlWindow final : public Presenter, public dos::KeySource {
   void screenshot() {
     const vga::FrameView frame = vga::adapter().frame();
     if (!frame.graphics) {
-      say("screenshot: the screen is in text mode, there is no picture to write");
+      core::report("screenshot: the screen is in text mode, there is no picture to write");
       return;
     }
     std::filesystem::path name;
@@ -452,9 +448,9 @@ class SdlWindow final : public Presenter, public dos::KeySource {
     }
     try {
       write_png(name, frame);
-      say("screenshot " + name.string());
+      core::report("screenshot " + name.string());
     } catch (const OutputError& e) {
-      say(std::string("screenshot: ") + e.what());
+      core::report(std::string("screenshot: ") + e.what());
     }
   }
 
@@ -573,7 +569,7 @@ class SdlWindow final : public Presenter, public dos::KeySource {
   }
 
   bool render_failed(const std::string& what) {
-    if (!render_failed_) say("window: " + what + ": " + SDL_GetError());
+    if (!render_failed_) core::report("window: " + what + ": " + SDL_GetError());
     render_failed_ = true;
     return false;
   }
@@ -581,7 +577,7 @@ class SdlWindow final : public Presenter, public dos::KeySource {
   void draw_on_surface(const vga::FrameView& frame) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) {
-      if (!render_failed_) say(std::string("window: ") + SDL_GetError());
+      if (!render_failed_) core::report(std::string("window: ") + SDL_GetError());
       render_failed_ = true;
       return;
     }

@@ -64,7 +64,7 @@ TEST_P(PictureShows, FinalScreenIsThePicture) {
   EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
   EXPECT_EQ(r.run.err, "");
   EXPECT_EQ(r.run.out, "");
-  expect_shows_picture(r, picture_test::PictureFile());
+  expect_shows_picture(r, picture_test::picture_file());
 
   // The corners, and a zero pixel that was never drawn yet shows colour 0.
   const testkit::Png& png = r.png;
@@ -87,10 +87,10 @@ std::string other_headers() {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, PictureShows,
-    testing::Values(GoodFile{"Exact", picture_test::PictureFile()},
-                    GoodFile{"Longer", picture_test::PictureFile() + std::string(700, '\x09')},
+    testing::Values(GoodFile{"Exact", picture_test::picture_file()},
+                    GoodFile{"Longer", picture_test::picture_file() + std::string(700, '\x09')},
                     GoodFile{"HeadersDescribeAnotherPicture",
-                             picture_test::PictureFile(other_headers())}),
+                             picture_test::picture_file(other_headers())}),
     [](const testing::TestParamInfo<GoodFile>& info) { return info.param.name; });
 
 TEST(BundledPicture, IsTheGeneratorsOutputAndShowsAsItIs) {
@@ -145,26 +145,29 @@ TEST_P(PictureFails, EndsWithTheReport) {
   }
 }
 
-const std::string kWhole = picture_test::PictureFile();
+const std::string kWhole = picture_test::picture_file();
 
+const std::string kMain2 = "Runtime error 002 at PictureMain.\n";
+const std::string kMain3 = "Runtime error 003 at PictureMain.\n";
+const std::string kMain203 = "Runtime error 203 at PictureMain.\n";
+const std::string kRead100 = "Runtime error 100 at ReadPicture.\n";
+const std::string kNoGraphics = testkit::kNoGraphicsLine;
+
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Errors, PictureFails,
     testing::Values(
-        Failure{"NoFile", "", true, "", true, 2, "Runtime error 002 at PictureMain.\n", Shot::none},
-        Failure{"NoDirectory", "", false, "", true, 3, "Runtime error 003 at PictureMain.\n",
-                Shot::none},
-        Failure{"ShortHeader", kWhole.substr(0, 1000), true, "", true, 100,
-                "Runtime error 100 at ReadPicture.\n", Shot::black},
-        Failure{"HeaderOnly", kWhole.substr(0, 1078), true, "", true, 100,
-                "Runtime error 100 at ReadPicture.\n", Shot::black},
-        Failure{"OnePixelShort", kWhole.substr(0, 1078 + 63999), true, "", true, 100,
-                "Runtime error 100 at ReadPicture.\n", Shot::black},
+        //      name               file                            dir    heap     driver code err         shot
+        Failure{"NoFile",          "",                             true,  "",      true,  2,   kMain2,      Shot::none},
+        Failure{"NoDirectory",     "",                             false, "",      true,  3,   kMain3,      Shot::none},
+        Failure{"ShortHeader",     kWhole.substr(0, 1000),         true,  "",      true,  100, kRead100,    Shot::black},
+        Failure{"HeaderOnly",      kWhole.substr(0, 1078),         true,  "",      true,  100, kRead100,    Shot::black},
+        Failure{"OnePixelShort",   kWhole.substr(0, 1078 + 63999), true,  "",      true,  100, kRead100,    Shot::black},
         // The buffers come before the file: a small heap is reported even with no file.
-        Failure{"NoRoomForPixels", "", false, "63999", true, 203,
-                "Runtime error 203 at PictureMain.\n", Shot::none},
-        Failure{"NoRoomForHeader", kWhole, true, "64500", true, 203,
-                "Runtime error 203 at PictureMain.\n", Shot::none},
-        Failure{"NoDriver", kWhole, true, "", false, 1, testkit::kNoGraphicsLine, Shot::none}),
+        Failure{"NoRoomForPixels", "",                             false, "63999", true,  203, kMain203,    Shot::none},
+        Failure{"NoRoomForHeader", kWhole,                         true,  "64500", true,  203, kMain203,    Shot::none},
+        Failure{"NoDriver",        kWhole,                         true,  "",      false, 1,   kNoGraphics, Shot::none}),
     [](const testing::TestParamInfo<Failure>& info) { return info.param.name; });
+// clang-format on
 
 }  // namespace

@@ -101,14 +101,16 @@ TEST_P(ScrollerFails, WithTheReportAndItsCode) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Scroller, ScrollerFails,
     testing::Values(
-        Failure{"NoFont", true, std::nullopt, 2, "Runtime error 002 at LoadFont.\n"},
-        Failure{"ShortFont", true, std::string(3071, '\x55'), 100,
-                "Runtime error 100 at LoadFont.\n"},
-        Failure{"EmptyFont", true, std::string(), 100, "Runtime error 100 at LoadFont.\n"},
-        Failure{"NoDriver", false, std::string(3072, '\0'), 1, testkit::kNoGraphicsLine}),
+        //      name         driver font                       code err
+        Failure{"NoFont",    true,  std::nullopt,              2,   "Runtime error 002 at LoadFont.\n"},
+        Failure{"ShortFont", true,  std::string(3071, '\x55'), 100, "Runtime error 100 at LoadFont.\n"},
+        Failure{"EmptyFont", true,  std::string(),             100, "Runtime error 100 at LoadFont.\n"},
+        Failure{"NoDriver",  false, std::string(3072, '\0'),   1,   testkit::kNoGraphicsLine}),
     [](const testing::TestParamInfo<Failure>& info) { return info.param.name; });
+// clang-format on
 
 }  // namespace

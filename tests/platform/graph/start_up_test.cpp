@@ -11,7 +11,7 @@ namespace {
 using namespace platform::graph;
 using graph_test::kNotInitialised;
 using graph_test::Machine;
-using graph_test::Pixel;
+using graph_test::pixel;
 using graph_test::PrintTo;
 using platform::core::AdapterKind;
 using testkit::exit_code_of;
@@ -76,13 +76,13 @@ TEST(Detect, NoAdapterGivesMinusTwoAndInitGraphFailsTheSame) {
 int16_t HookSaysMode1() {
   return 1;
 }
-int16_t HookSaysNo() {
+int16_t hook_says_no() {
   return -1;
 }
 
 TEST(Detect, AsksTheUserDriversHooksFirstThenTheHardware) {
   Machine m;
-  const int16_t refusing = InstallUserDriver("NOPE", &HookSaysNo);
+  const int16_t refusing = InstallUserDriver("NOPE", &hook_says_no);
   const int16_t tri = InstallUserDriver("tri256", &HookSaysMode1);
   EXPECT_EQ(refusing, kFirstUserDriver);
   EXPECT_EQ(tri, kFirstUserDriver + 1);
@@ -96,7 +96,7 @@ TEST(Detect, AsksTheUserDriversHooksFirstThenTheHardware) {
 
 TEST(Detect, HooksThatRefuseLeaveTheHardware) {
   Machine m;
-  InstallUserDriver("tri256", &HookSaysNo);
+  InstallUserDriver("tri256", &hook_says_no);
   int16_t driver = Detect, mode = 0;
   InitGraph(driver, mode, "");
   EXPECT_EQ(driver, VgaDriver);
@@ -233,20 +233,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(InitGraph, DefaultsThenCloseAndStartAgain) {
   Machine m;
-  graph_test::StartTri256();
+  graph_test::start_tri256();
   EXPECT_EQ(GetColor(), 255);
   EXPECT_EQ(GetX(), 0);
   EXPECT_EQ(GetY(), 0);
   // Solid one-pixel lines in colour GetMaxColor, a solid fill in GetMaxColor.
   Line(10, 5, 20, 5);
-  EXPECT_EQ(Pixel(10, 5), 255);
-  EXPECT_EQ(Pixel(15, 5), 255);
-  EXPECT_EQ(Pixel(15, 4), 0);
-  EXPECT_EQ(Pixel(15, 6), 0);
+  EXPECT_EQ(pixel(10, 5), 255);
+  EXPECT_EQ(pixel(15, 5), 255);
+  EXPECT_EQ(pixel(15, 4), 0);
+  EXPECT_EQ(pixel(15, 6), 0);
   const PointType box[] = {{30, 30}, {40, 30}, {40, 40}, {30, 40}};
   SetColor(7);
   FillPoly(4, box);
-  EXPECT_EQ(Pixel(35, 35), 255);
+  EXPECT_EQ(pixel(35, 35), 255);
 
   SetLineStyle(SolidLn, 0, ThickWidth);
   SetFillStyle(SolidFill, 3);
@@ -259,24 +259,24 @@ TEST(InitGraph, DefaultsThenCloseAndStartAgain) {
   InitGraph(driver, mode, "c:\\zq\\bgi");
   ASSERT_EQ(driver, kFirstUserDriver);
   EXPECT_TRUE(platform::vga::adapter().graphics());
-  EXPECT_EQ(Pixel(15, 5), 0) << "a fresh screen";
+  EXPECT_EQ(pixel(15, 5), 0) << "a fresh screen";
   EXPECT_EQ(GetColor(), 255);
   FillPoly(4, box);
-  EXPECT_EQ(Pixel(35, 35), 255) << "fill back to its default";
-  EXPECT_EQ(Pixel(35, 39), 255);
-  EXPECT_EQ(Pixel(35, 41), 0) << "lines back to one pixel";
+  EXPECT_EQ(pixel(35, 35), 255) << "fill back to its default";
+  EXPECT_EQ(pixel(35, 39), 255);
+  EXPECT_EQ(pixel(35, 41), 0) << "lines back to one pixel";
 }
 
 TEST(InitGraph, AFailureWhileGraphicsAreOnLeavesThemAsTheyWere) {
   Machine m;
-  graph_test::StartTri256();
+  graph_test::start_tri256();
   PutPixel(3, 4, 9);
   int16_t driver = HercDriver, mode = 0;
   InitGraph(driver, mode, "");
   EXPECT_EQ(driver, grInvalidMode);
   EXPECT_TRUE(platform::vga::adapter().graphics());
   EXPECT_EQ(GetMaxX(), 319);
-  EXPECT_EQ(Pixel(3, 4), 9);
+  EXPECT_EQ(pixel(3, 4), 9);
 }
 
 TEST(GraphResult, TellsEachFailureOnce) {
@@ -292,7 +292,7 @@ TEST(GetMaxXY, WithoutGraphicsTheLastModesLimits) {
   Machine m;
   EXPECT_EQ(GetMaxX(), 0);
   EXPECT_EQ(GetMaxY(), 0);
-  graph_test::StartDetected();
+  graph_test::start_detected();
   CloseGraph();
   EXPECT_EQ(GetMaxX(), 639);
   EXPECT_EQ(GetMaxY(), 479);
@@ -349,7 +349,7 @@ TEST_P(WithoutGraphics, AfterAFailedInitGraphTheSame) {
 
 TEST_P(WithoutGraphics, AfterCloseGraphTheSame) {
   Machine m;
-  graph_test::StartTri256();
+  graph_test::start_tri256();
   GetParam().call();  // fine while graphics are on
   CloseGraph();
   EXPECT_EQ(exit_code_of(GetParam().call), 1);
@@ -407,7 +407,7 @@ TEST_P(FontLookup, WhereTheDriverWasFoundElseTheCurrentDirectoryAndNothingDrawn)
   const Font& c = GetParam();
   Machine m;
   for (const char* f : c.files) m.drive.write(f, "font");
-  graph_test::StartTri256();
+  graph_test::start_tri256();
   ClearDevice();
   SetTextStyle(c.font, 0, 7);
   EXPECT_EQ(GraphResult(), c.result);
