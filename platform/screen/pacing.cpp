@@ -66,6 +66,13 @@ void DisplayClock::presented(Steady::time_point submitted, Steady::time_point re
   auto error = (returned - phase_) % period_;
   if (error < Steady::duration::zero()) error += period_;
   if (error > period_ / 2) error -= period_;
+  // Far off the grid: a present that was slow rather than waiting, unless they all are
+  // now (the display has moved): then the grid starts again from here.
+  if (error > period_ / 8 || error < -period_ / 8) {
+    if (++misses_ >= kMissesToRelock) locked_ = false, misses_ = 0;
+    return;
+  }
+  misses_ = 0;
   phase_ += error < Steady::duration::zero() ? error / 2 : error / 8;
 }
 

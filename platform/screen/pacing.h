@@ -72,9 +72,11 @@ class DisplayClock {
   void presented(Steady::time_point submitted, Steady::time_point returned);
 
  private:
+  static constexpr int kMissesToRelock = 16;
   Steady::duration period_;
   Steady::time_point phase_;
   bool locked_ = false;
+  int misses_ = 0;
 };
 
 enum class Step { nothing, events, present };
@@ -93,6 +95,8 @@ class RefreshPacing {
   // The presenter has presented (for whatever reason): handed over at `submitted` (to the
   // call that waits for the display, if any), returned at `returned`.
   void presented(Steady::time_point submitted, Steady::time_point returned);
+  // A present that does not wait for the display (a browser's canvas), done at `at`.
+  void presented(Steady::time_point at) { presented(at, at); }
   // The presenter took the events at `at`.
   void took_events(Steady::time_point at) { last_events_ = at; }
   bool vsync() const { return display_.has_value(); }

@@ -273,6 +273,66 @@ TEST_F(Window, ShowsEachModeAtFourToThreeWithExactColoursAndBlackInTextMode) {
   }
 }
 
+// VGADEMO_SCALE=sharp at 960 x 720: 320 x 200 at 3x across and 3.6x down. Each screen
+// row is whole window rows of exactly its colours, 3 or 4 of them, and between two screen
+// rows at most one row that blends them; nothing else is touched.
+TEST_F(Window, SharpGivesEachRowWholeRowsAndAtMostOneBlendedRowBetweenTwo) {
+  const std::string title = "window-sharp";
+  Capture shown;
+  auto s = settings();
+  s.scale = core::Scale::sharp;
+  const int code = run_with(s, title, [&] {
+    draw_fixture(ModeId::vga_320x200x256);
+    refreshes(3);
+    shown = capture(title, dir_.path());
+  });
+  ASSERT_EQ(code, 0);
+  ASSERT_EQ(shown.width, 960);
+  ASSERT_EQ(shown.height, 720);
+  vga::adapter().set_mode(ModeId::vga_320x200x256);
+  draw_fixture(ModeId::vga_320x200x256);
+  const auto rgb = screen::rgb8_palette(vga::adapter().frame());
+  const auto colour = [&](int x, int y) { return rgb[fixture_value(x, y, 256)]; };
+  const auto whole = [&](int oy, int y) {
+    for (int ox = 0; ox < 960; ++ox)
+      if (shown.at(ox, oy) != colour(ox / 3, y)) return false;
+    return true;
+  };
+  const auto between = [](uint8_t v, uint8_t a, uint8_t b) {
+    return v >= std::min(a, b) && v <= std::max(a, b);
+  };
+  const auto blend = [&](int oy, int y) {
+    for (int ox = 0; ox < 960; ++ox) {
+      const screen::Rgb8 p = shown.at(ox, oy), a = colour(ox / 3, y), b = colour(ox / 3, y + 1);
+      if (!between(p.red, a.red, b.red) || !between(p.green, a.green, b.green) ||
+          !between(p.blue, a.blue, b.blue))
+        return false;
+    }
+    return true;
+  };
+  std::vector<int> rows(200, 0), blended(200, 0);
+  int y = 0;
+  for (int oy = 0; oy < 720; ++oy) {
+    if (whole(oy, y)) {
+      ++rows[y];
+    } else if (y + 1 < 200 && whole(oy, y + 1)) {
+      ++rows[++y];
+    } else if (y + 1 < 200 && blend(oy, y)) {
+      ++blended[y];
+    } else {
+      FAIL() << "window row " << oy << " is neither screen row " << y << ", nor " << y + 1
+             << ", nor between them";
+    }
+  }
+  EXPECT_EQ(y, 199);
+  // Blended rows there are (nearest has none): about one edge in two at 3.6x.
+  EXPECT_GT(std::count_if(blended.begin(), blended.end(), [](int n) { return n > 0; }), 50);
+  for (int r = 0; r < 200; ++r) {
+    EXPECT_TRUE(rows[r] == 3 || rows[r] == 4) << "screen row " << r << ": " << rows[r] << " rows";
+    EXPECT_LE(blended[r], 1) << "between screen rows " << r << " and " << r + 1;
+  }
+}
+
 TEST_F(Window, F12WritesNumberedScreenshotsWithThePixelAspect) {
   struct Case {
     AdapterKind adapter;
