@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "platform/screen/presenter.h"
+#include "platform/screen/screen_state.h"
 
 namespace platform::screen {
 
-namespace {
+namespace detail {
 
 // VGADEMO_SCREENSHOT: the screen each time graphics close; the last one stays.
 class Screenshots : public vga::ModeListener {
@@ -31,24 +32,21 @@ class Screenshots : public vga::ModeListener {
   bool ok_ = true;
 };
 
-struct State {
-  std::unique_ptr<Screenshots> screenshots;
-  std::vector<std::unique_ptr<Presenter>> presenters;
-  bool started_ok = true;
-};
+State::State() = default;
+State::~State() = default;
 
 State& state() {
   static State s;
   return s;
 }
 
-}  // namespace
+}  // namespace detail
 
 bool start(const core::Settings& settings, std::string_view program) {
   reset_screen();
-  State& s = state();
+  detail::State& s = detail::state();
   if (settings.screenshot) {
-    s.screenshots = std::make_unique<Screenshots>(*settings.screenshot);
+    s.screenshots = std::make_unique<detail::Screenshots>(*settings.screenshot);
     vga::adapter().add_mode_listener(s.screenshots.get());
   }
   try {
@@ -64,7 +62,7 @@ bool start(const core::Settings& settings, std::string_view program) {
 }
 
 bool finish() {
-  State& s = state();
+  detail::State& s = detail::state();
   bool ok = s.started_ok;
   if (s.screenshots) {
     if (vga::adapter().graphics()) s.screenshots->take();
@@ -76,12 +74,13 @@ bool finish() {
 }
 
 void reset_screen() {
-  State& s = state();
+  detail::State& s = detail::state();
   for (auto& p : s.presenters) core::clock().remove_listener(p.get());
   s.presenters.clear();
   if (s.screenshots) vga::adapter().remove_mode_listener(s.screenshots.get());
   s.screenshots.reset();
   s.started_ok = true;
+  s.layout = {};
 }
 
 }  // namespace platform::screen

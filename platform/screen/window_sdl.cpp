@@ -29,28 +29,17 @@
 #include "platform/screen/pacing.h"
 #include "platform/screen/presenter.h"
 #include "platform/screen/screen.h"
+#include "platform/screen/screen_state.h"
 #include "platform/screen/window.h"
 
 namespace platform::screen {
 
-namespace window {
-namespace {
-PresentedHook& presented_hook() {
-  static PresentedHook hook;
-  return hook;
+void window::set_presented_hook(PresentedHook hook) {
+  detail::state().presented_hook = std::move(hook);
 }
-bool& surface_only_flag() {
-  static bool on = false;
-  return on;
+void window::set_surface_only(bool on) {
+  detail::state().surface_only = on;
 }
-}  // namespace
-void set_presented_hook(PresentedHook hook) {
-  presented_hook() = std::move(hook);
-}
-void set_surface_only(bool on) {
-  surface_only_flag() = on;
-}
-}  // namespace window
 
 namespace {
 
@@ -141,7 +130,7 @@ window::Size base_of(const vga::FrameView& frame) {
 }
 
 bool surface_only() {
-  return window::surface_only_flag();
+  return detail::state().surface_only;
 }
 
 // SDL's video, started once for the process and left up: a GL driver loaded and
@@ -198,7 +187,7 @@ class SdlWindow final : public Presenter, public dos::KeySource {
       case pacing::Step::present:
         take_events();
         present();
-        if (const auto& hook = window::presented_hook()) hook(index, last_present_);
+        if (const auto& hook = detail::state().presented_hook) hook(index, last_present_);
         break;
       case pacing::Step::events:
         take_events();
