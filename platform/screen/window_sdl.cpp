@@ -1,14 +1,16 @@
-// The SDL2 window: shows the emulated screen at every refresh and is the emulated PC's
-// keyboard while it is open.
+// The SDL2 window: shows the emulated screen and is the emulated PC's keyboard while it
+// is open.
 //
-// screen::start() makes it (make_window) when VGADEMO_DISPLAY is window and registers it
-// as a refresh listener; finish() closes it. At each refresh it takes adapter().frame(),
-// the screen at that one virtual moment, and draws it through rgb8_palette into the
-// window's surface: 4:3, nearest-neighbour, the largest whole scale that fits, black
-// around it; black in text mode. With the real clock at rate 1 every refresh is shown,
-// after the pacer has brought real time up to the refresh's moment. Fast-forwarding, or
-// on the virtual clock, refreshes come faster than a display can show them, so it shows
-// at most one per real refresh period and only takes the events in between.
+// screen::start() makes it (make_window) when VGADEMO_DISPLAY is window, with the
+// settings of the run, and registers it as a refresh listener; finish() closes it. What
+// it presents is adapter().frame(), the screen at one virtual moment, through
+// rgb8_palette into a streaming texture of the mode's own size, which SDL's renderer
+// scales (VGADEMO_SCALE: nearest by whole factors, or sharp) and presents, black around
+// it and black in text mode. Where no renderer starts it draws on the CPU into the
+// window's surface instead. Which refreshes are presented (all of them, one per display
+// refresh with VGADEMO_VSYNC, at most one per refresh period when fast) is pacing.h's
+// choice; the keys are keyboard.h's. This file keeps only SDL's lifetime, its events and
+// the drawing.
 //
 // Keys the window keeps for itself: Esc (ends the run, exit 130, as closing the window
 // does), Alt+Enter and F11 (fullscreen), F12 (a numbered PNG screenshot in the current
