@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/screen/output_file.h"
 #include "platform/screen/presenter.h"
 #include "platform/screen/screen_state.h"
 
@@ -19,17 +20,24 @@ class Screenshots : public vga::ModeListener {
   void before_mode_change() override { take(); }
   void take() {
     try {
-      write_png(path_, vga::adapter().frame());
+      size_ = write_png(path_, vga::adapter().frame());
+      written_ = true;
     } catch (const OutputError& e) {
       if (ok_) core::report(std::string("screenshot: ") + e.what());
       ok_ = false;
     }
   }
   bool ok() const { return ok_; }
+  // The run is over: a terminal is told of the one that stays.
+  void tell_written() const {
+    if (ok_ && written_) say_written(path_, size_);
+  }
 
  private:
   std::filesystem::path path_;
   bool ok_ = true;
+  bool written_ = false;
+  std::uintmax_t size_ = 0;
 };
 
 State::State() = default;
@@ -46,6 +54,14 @@ bool start(const core::Settings& settings, std::string_view program) {
   reset_screen();
   detail::State& s = detail::state();
   if (settings.screenshot) {
+    // Written only as graphics close: a folder that takes no file is said now, not then.
+    try {
+      check_target(*settings.screenshot);
+    } catch (const OutputError& e) {
+      core::report(std::string("screenshot: ") + e.what());
+      s.started_ok = false;
+      return false;
+    }
     s.screenshots = std::make_unique<detail::Screenshots>(*settings.screenshot);
     vga::adapter().add_mode_listener(s.screenshots.get());
   }
@@ -67,6 +83,7 @@ bool finish() {
   if (s.screenshots) {
     if (vga::adapter().graphics()) s.screenshots->take();
     ok = ok && s.screenshots->ok();
+    s.screenshots->tell_written();
   }
   for (auto& p : s.presenters) ok = p->finish() && ok;
   reset_screen();
