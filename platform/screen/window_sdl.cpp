@@ -247,7 +247,7 @@ class SdlWindow final : public Presenter, public dos::KeySource {
       static bool said = false;
       if (!surface_only() && !said)
         core::report("window: no renderer starts (" + why +
-            "); drawing on the CPU into the window, without vsync");
+                     "); drawing on the CPU into the window, without vsync");
       said = true;
       // The window's own framebuffer (shared memory on X11): no GL driver for it.
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -303,11 +303,14 @@ class SdlWindow final : public Presenter, public dos::KeySource {
     window_ = nullptr;
   }
 
-  // Everything that is waiting; a pause holds here until it is lifted.
+  // Everything that is waiting; a pause holds here until it is lifted. A stop asked by
+  // a signal ends the run here too, where the window holds the emulated PC still and no
+  // refresh comes to see it.
   void take_events() {
     pacing_.took_events(Steady::now());
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
+    if (const int s = core::stop_signal()) core::end_program(core::kExitSignalBase + s);
     if (state_.paused() && !holding_) hold_while_paused();
   }
 
@@ -318,6 +321,7 @@ class SdlWindow final : public Presenter, public dos::KeySource {
       SDL_Event e;
       if (SDL_WaitEventTimeout(&e, 100)) handle(e);
       while (SDL_PollEvent(&e)) handle(e);
+      if (const int s = core::stop_signal()) core::end_program(core::kExitSignalBase + s);
       if (redraw_) present();
     }
     holding_ = false;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -642,6 +643,37 @@ TEST_F(Window, EscOrClosingTheWindowEndsTheRunAtOnceWith130) {
     EXPECT_EQ(code, core::kExitUserQuit);
     EXPECT_FALSE(ran_on);
     EXPECT_LE(core::clock().refreshes() - pushed_at, 2u) << "not ended at the next refresh";
+  }
+}
+
+// A stop asked by a signal while the window holds the emulated PC still (paused, or
+// waiting for a key), where no refresh comes: the run ends as Esc ends it, with 128 + N.
+TEST_F(Window, ASignalEndsTheRunWhileTheWindowHoldsThePcStill) {
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"paused", [] { push_key(SDL_KEYDOWN, SDLK_p), refreshes(100); }},
+      {"waiting for a key", [] { dos::ReadKey(); }},
+  };
+  for (const auto& [what, hold] : cases) {
+    SCOPED_TRACE(what);
+    bool ran_on = false;
+    const int code = run_with(settings(), "signalled", [&] {
+      refreshes(1);
+      std::thread stopper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        core::request_stop(SIGTERM);
+      });
+      try {
+        hold();
+      } catch (...) {
+        stopper.join();
+        throw;
+      }
+      stopper.join();
+      ran_on = true;
+    });
+    core::request_stop(0);
+    EXPECT_EQ(code, core::kExitSignalBase + SIGTERM);
+    EXPECT_FALSE(ran_on);
   }
 }
 
