@@ -63,7 +63,7 @@ int run_with(const core::Settings& settings, std::string_view name,
     reset(settings);
     if (!screen::start(settings, name)) {
       screen::reset_screen();
-      return screen::kExitOutputFailed;
+      return core::kExitOutputFailed;
     }
     int code = core::kExitOk;
     try {
@@ -79,7 +79,7 @@ int run_with(const core::Settings& settings, std::string_view name,
     // A stop asked for after the last refresh still says how the run ended.
     if (const int signal = core::stop_signal(); signal != 0 && code == core::kExitOk)
       code = core::kExitSignalBase + signal;
-    if (!screen::finish() && code == core::kExitOk) code = screen::kExitOutputFailed;
+    if (!screen::finish() && code == core::kExitOk) code = core::kExitOutputFailed;
     core::streams().out->flush();
     return code;
   } catch (const std::bad_alloc&) {

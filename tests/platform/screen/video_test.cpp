@@ -86,7 +86,7 @@ TEST(VideoRecording, WithoutFfmpegTheRunSaysSoAndFails) {
     clock().wait(100 * kMs);
   });
   setenv("PATH", saved.c_str(), 1);
-  EXPECT_EQ(code, screen::kExitOutputFailed);
+  EXPECT_EQ(code, core::kExitOutputFailed);
   EXPECT_NE(console.err().find("needs ffmpeg, which is not installed"), std::string::npos)
       << console.err();
   EXPECT_FALSE(std::filesystem::exists(*s.record));
