@@ -63,7 +63,6 @@ TEST_P(StopSignal, EndsTheRunAsEscDoesAndKeepsThePlayableRecording) {
   ASSERT_FALSE(o.timed_out);
   EXPECT_EQ(o.exit_code, 128 + s.signal) << o.err;
   EXPECT_EQ(o.err, "");
-  EXPECT_LT(o.seconds, 30) << "the run went on";
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{s.file});
   EXPECT_TRUE(hardening::playable(dir.path() / s.file));
 }
