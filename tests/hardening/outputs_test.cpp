@@ -44,12 +44,15 @@ const Output kOutputs[] = {
     {"Screenshot", "VGADEMO_SCREENSHOT", "shot.png", "vgademo: screenshot: "},
     {"Gif", "VGADEMO_RECORD", "run.gif", "vgademo: recording: "},
     {"Mp4", "VGADEMO_RECORD", "run.mp4", "vgademo: recording: "},
+    {"Webm", "VGADEMO_RECORD", "run.webm", "vgademo: recording: "},
+    {"Mkv", "VGADEMO_RECORD", "run.mkv", "vgademo: recording: "},
 };
 
 class OutputFails : public testing::TestWithParam<Output> {
  protected:
   void SetUp() override {
-    if (GetParam().file.ends_with(".mp4") && !HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg here";
+    const bool video = !GetParam().file.ends_with(".png") && !GetParam().file.ends_with(".gif");
+    if (video && !HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg here";
   }
   std::map<std::string, std::string> Env(const fs::path& dir) const {
     return {{"VGADEMO_SPEED", "max"},
@@ -89,9 +92,12 @@ TEST_P(OutputFails, WhenTheFolderGoesDuringTheRun) {
   if (screenshot) env["VGADEMO_RECORD"] = (dir.path() / "beside.gif").string();
   testkit::RunningProgram child({.program = "picture", .env = env});
   const fs::path watched = screenshot ? dir.path() : out;
+  // A video has begun once its encoder's log is there too: the folder going between the
+  // two is a recording that cannot start, said differently.
+  const bool video = !screenshot && !GetParam().file.ends_with(".gif");
   const auto begun = [&] {
     for (const auto& n : NamesIn(watched))
-      if (n.find(".tmp-") != std::string::npos) return true;
+      if (n.find(".tmp-") != std::string::npos && (!video || n.ends_with(".log"))) return true;
     return false;
   };
   for (int i = 0; i < 2000 && !begun(); ++i)
