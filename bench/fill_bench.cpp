@@ -55,7 +55,7 @@ const std::vector<Triangle>& triangles(int box) {
 }
 
 void FillPoly_ours(benchmark::State& state) {
-  reset(bench::headless(1.0));
+  reset(kit::headless_settings(kit::bundled_disk(), 1.0));
   int16_t driver = Detect, mode = 0;
   DetectGraph(driver, mode);
   InitGraph(driver, mode, "");

@@ -24,8 +24,7 @@ using namespace platform;
 // The pixel values of the bundled picture, top row first or not: the encoder only
 // sees their runs.
 std::vector<uint8_t> picture_pixels() {
-  std::ifstream in(std::filesystem::path(VGADEMO_DISK_DIR) / "#mydemo" / "yot.bmp",
-                   std::ios::binary);
+  std::ifstream in(kit::bundled_disk() / "#mydemo" / "yot.bmp", std::ios::binary);
   std::vector<uint8_t> bytes(1078 + 64000);
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return {bytes.begin() + 1078, bytes.end()};
@@ -38,7 +37,7 @@ std::array<uint8_t, 768> dac_table(int shade) {
 }
 
 void GifFrame_ours(benchmark::State& state) {
-  reset(bench::headless(1.0));
+  reset(kit::headless_settings(kit::bundled_disk(), 1.0));
   VideoSupportStartUp();
   BgiPath = "c:\\zq\\bgi";
   OpenGraphics(1);

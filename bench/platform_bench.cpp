@@ -27,7 +27,7 @@ using namespace platform::graph;
 
 // 320 x 200 in 256 colours through tri256, as the scroller and the picture show run.
 void tri256() {
-  reset(bench::headless(1.0));
+  reset(kit::headless_settings(kit::bundled_disk(), 1.0));
   VideoSupportStartUp();
   BgiPath = "c:\\zq\\bgi";
   OpenGraphics(1);
@@ -35,7 +35,7 @@ void tri256() {
 
 // The detected VGA's 640 x 480 in 16 colours, as the triangles and the dots run.
 void vga16() {
-  reset(bench::headless(1.0));
+  reset(kit::headless_settings(kit::bundled_disk(), 1.0));
   int16_t driver = Detect, mode = 0;
   DetectGraph(driver, mode);
   InitGraph(driver, mode, "");
@@ -338,7 +338,7 @@ BENCHMARK(WritePng)->Unit(benchmark::kMicrosecond);
 
 // A second of virtual time in small charges, no listener: the clock's own overhead.
 void ClockSecond(benchmark::State& state) {
-  reset(bench::headless(1.0));
+  reset(kit::headless_settings(kit::bundled_disk(), 1.0));
   for (auto _ : state)
     for (int i = 0; i < 250'000; ++i) core::clock().charge(4000);
 }

@@ -6,7 +6,7 @@ static const bool registered = bench::register_whole_run("dots", 300, [] { DotsM
 
 // The dots bounce for as long as they are stepped, so one scene serves every iteration.
 static void DotsStep(benchmark::State& state) {
-  platform::reset(bench::headless(std::nullopt));
+  platform::reset(kit::headless_settings(kit::bundled_disk(), std::nullopt));
   SetUpScene();
   for (auto _ : state) StepDots();
 }

@@ -13,7 +13,7 @@ static const bool registered = bench::register_whole_run("picture", FadeSteps, [
 namespace {
 
 void picture_on_screen() {
-  platform::reset(bench::headless(std::nullopt));
+  platform::reset(kit::headless_settings(kit::bundled_disk(), std::nullopt));
   VideoSupportStartUp();
   BgiPath = "c:\\zq\\bgi";
   OpenGraphics(1);

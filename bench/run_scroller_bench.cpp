@@ -10,7 +10,7 @@ static const bool registered = bench::register_whole_run("scroller", FrameCount,
 
 // At speed max, as a screenshot or a test runs it: drawing costs no virtual time.
 static void ScrollerFrame(benchmark::State& state) {
-  platform::reset(bench::headless(std::nullopt));
+  platform::reset(kit::headless_settings(kit::bundled_disk(), std::nullopt));
   VideoSupportStartUp();
   ScrollerStartUp();
   for (auto _ : state) {

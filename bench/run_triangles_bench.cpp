@@ -7,7 +7,7 @@ static const bool registered =
     bench::register_whole_run("triangles", ShowEnd - 1, [] { TrianglesMain(); });
 
 static void ShowTriangle(benchmark::State& state) {
-  platform::reset(bench::headless(std::nullopt));
+  platform::reset(kit::headless_settings(kit::bundled_disk(), std::nullopt));
   StartGraphics();
   MaxColour = static_cast<int16_t>(platform::graph::GetMaxColor());
   MaxX = platform::graph::GetMaxX();

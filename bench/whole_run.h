@@ -12,19 +12,10 @@
 #include <functional>
 #include <string>
 
+#include "kit/kit.h"
 #include "platform/platform.h"
 
 namespace bench {
-
-inline platform::core::Settings headless(std::optional<double> speed) {
-  platform::core::Settings s;
-  s.drive_c = VGADEMO_DISK_DIR;
-  s.display = platform::core::Display::headless;
-  s.clock = platform::core::ClockMode::virtual_time;
-  s.speed = speed;
-  s.time_of_day_ns = 12LL * 3600 * platform::core::kSecond;
-  return s;
-}
 
 inline bool register_whole_run(const std::string& program, int items, std::function<void()> body) {
   for (const auto& [label, speed] :
@@ -32,7 +23,7 @@ inline bool register_whole_run(const std::string& program, int items, std::funct
     benchmark::RegisterBenchmark(
         ("WholeRun/" + program + "/" + label).c_str(),
         [program, items, body, speed = speed](benchmark::State& state) {
-          const auto settings = headless(speed);
+          const auto settings = kit::headless_settings(kit::bundled_disk(), speed);
           int code = 0;
           for (auto _ : state) code = platform::run_with(settings, program, body);
           if (code != 0) state.SkipWithError(("exit code " + std::to_string(code)).c_str());

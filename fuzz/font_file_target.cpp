@@ -14,15 +14,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::filesystem::path drive = [] {
     const auto d = fuzz::scratch_dir() / "font";
-    fuzz::copy_from_disk(d, "zq/bgi/TRI256.BGI");
+    kit::copy_from_disk("zq/bgi/TRI256.BGI", d);
     return d;
   }();
-  fuzz::write_file(drive, "Chars.bin", std::string_view(reinterpret_cast<const char*>(data), size));
+  kit::write_file(drive / "Chars.bin", std::string_view(reinterpret_cast<const char*>(data), size));
   std::istringstream in;
   std::ostringstream out, err;
   const auto saved = platform::core::streams();
   platform::core::set_streams({&in, &out, &err});
-  const int code = platform::run_with(fuzz::quick_settings(drive), "scroller", [] {
+  const int code = platform::run_with(kit::headless_settings(drive, std::nullopt), "scroller", [] {
     VideoSupportStartUp();
     ScrollerStartUp();
     // Far enough for speed changes, a pause and a move of the copy strip.

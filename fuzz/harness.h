@@ -1,9 +1,10 @@
-// What the fuzz targets share: one drive C: per process, and running a piece of the
-// emulated PC so that the program's own ways of ending count as outcomes, not crashes.
+// What the fuzz targets share beyond the kit (kit/kit.h): one scratch directory per
+// process, and how a target reports a broken promise.
 //
 // Each target defines LLVMFuzzerTestOneInput. Built with clang and -fsanitize=fuzzer it
 // is a fuzzer; built with replay_main.cpp it runs every file of the folders it is given,
-// once each, which is how the seed corpora and the found inputs stay tests.
+// once each, which is how the seed corpora and the found inputs stay tests. The
+// program's own ways of ending (kit::exit_code_of) are outcomes, not crashes.
 #pragma once
 
 #include <cstddef>
@@ -11,30 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <string_view>
 
-#include "platform/core/core.h"
+#include "kit/kit.h"
 
 namespace fuzz {
 
 // A directory made on first use and removed when the process ends.
 const std::filesystem::path& scratch_dir();
-
-// Writes `bytes` to `relative` under `dir`, directories made as needed.
-void write_file(const std::filesystem::path& dir, const std::filesystem::path& relative,
-                std::string_view bytes);
-
-// Copies a file of the bundled disk/ (e.g. "zq/bgi/TRI256.BGI") into `dir`.
-void copy_from_disk(const std::filesystem::path& dir, const std::filesystem::path& relative);
-
-// Headless, virtual clock, drawing free, fixed time of day, drive C: at `drive`.
-platform::core::Settings quick_settings(const std::filesystem::path& drive);
-
-// Runs `body`; an end of the emulated program (a run-time error, a BGI error) is an
-// outcome: its code is returned, -1 when `body` returned.
-int run_to_end(const std::function<void()>& body);
 
 // A broken promise of the code under test: report it and abort, so the fuzzer keeps the
 // input and the replay fails.

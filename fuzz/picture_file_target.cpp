@@ -13,16 +13,16 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::filesystem::path drive = [] {
     const auto d = fuzz::scratch_dir() / "picture";
-    fuzz::copy_from_disk(d, "zq/bgi/TRI256.BGI");
+    kit::copy_from_disk("zq/bgi/TRI256.BGI", d);
     return d;
   }();
-  fuzz::write_file(drive, "#mydemo/yot.bmp",
-                   std::string_view(reinterpret_cast<const char*>(data), size));
+  kit::write_file(drive / "#mydemo/yot.bmp",
+                  std::string_view(reinterpret_cast<const char*>(data), size));
   std::istringstream in;
   std::ostringstream out, err;
   const auto saved = platform::core::streams();
   platform::core::set_streams({&in, &out, &err});
-  const int code = platform::run_with(fuzz::quick_settings(drive), "picture", [] {
+  const int code = platform::run_with(kit::headless_settings(drive, std::nullopt), "picture", [] {
     VideoSupportStartUp();
     PictureMain();
   });

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Every read takes at least one byte, so this many reads reach the end.
   int code = -1;
   for (size_t i = 0; i <= size && code < 0; ++i)
-    code = fuzz::run_to_end([] { platform::dos::ReadInt(); });
+    code = kit::exit_code_of([] { platform::dos::ReadInt(); });
   platform::core::set_streams(saved);
   if (code != platform::dos::kDiskReadError && code != platform::dos::kInvalidNumericFormat)
     fuzz::broken("ReadInt ended with " + std::to_string(code));

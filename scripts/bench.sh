@@ -2,14 +2,14 @@
 # Builds the benchmarks, runs them and prints one table: each figure, ours, the reference
 # measured in the same run, the ratio, and the target where the issue set one.
 #
-#   scripts/bench.sh [--smoke] [--build-dir DIR] [--cpu N] [--repetitions N] [--filter RE]
+#   scripts/bench.sh [--smoke] [--cpu N] [--repetitions N] [--filter RE]
 #
 #   --smoke          each benchmark once (CI: they build and run; no figure means anything)
-#   --build-dir DIR  where to configure and build (default: build-bench in the repository)
 #   --cpu N          pin every run to CPU N with taskset (default: none)
 #   --repetitions N  runs of each benchmark; the table shows their median (default: 5)
 #   --filter RE      only the benchmarks whose names match RE
 #
+# VGADEMO_BUILD_DIR picks the build directory (default build-bench).
 # Times are CPU time. A figure whose benchmark does a batch (5,000 triangles, 150,000
 # pixels, a program's whole run) is shown per item: per triangle, per pixel, per frame.
 # Nothing here fails on a slow figure; the exit code says only whether everything built
@@ -17,7 +17,8 @@
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$repo/build-bench"
+cd "$repo"
+build="${VGADEMO_BUILD_DIR:-build-bench}"
 smoke=0
 cpu=""
 repetitions=5
@@ -26,7 +27,6 @@ filter=""
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --smoke) smoke=1 ;;
-    --build-dir) build="$2"; shift ;;
     --cpu) cpu="$2"; shift ;;
     --repetitions) repetitions="$2"; shift ;;
     --filter) filter="$2"; shift ;;

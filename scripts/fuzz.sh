@@ -1,23 +1,23 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehavior-
-# Sanitizer) in build-fuzz and runs each for SECONDS (default 30), at most nproc at once.
+# Sanitizer) and runs each for SECONDS (default 30), at most nproc at once.
 # Fails if any target finds a crash, and says where the input is: keep it in
 # fuzz/regressions/<target>/ once the fault is fixed. New corpus entries go to
-# build-fuzz/corpus/<target>, never into the committed seeds.
+# <build>/corpus/<target>, never into the committed seeds. The targets are those of
+# fuzz/targets.txt. VGADEMO_BUILD_DIR picks the build directory (default build-fuzz).
 #   scripts/fuzz.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
-build="${VGADEMO_FUZZ_BUILD_DIR:-build-fuzz}"
-targets=(read_int driver_file dos_path settings picture_file font_file)
+build="${VGADEMO_BUILD_DIR:-build-fuzz}"
+mapfile -t targets < fuzz/targets.txt
 
-# clang 14 has no std::source_location of its own: a stand-in is forced into every source.
 CXX="${CXX_FUZZ:-clang++-14}"
 command -v "$CXX" >/dev/null || CXX=clang++
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVGADEMO_FUZZ=ON -DVGADEMO_TESTS=OFF -DVGADEMO_WINDOW=OFF \
   -DVGADEMO_SANITIZE=address,undefined,fuzzer-no-link \
-  -DCMAKE_CXX_FLAGS="-include $PWD/fuzz/source_location_compat.h" >/dev/null
+  -DCMAKE_CXX_FLAGS="-include $PWD/cmake/compat/std_compat.h" >/dev/null
 cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"

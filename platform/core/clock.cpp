@@ -3,6 +3,10 @@
 
 #include "platform/core/core.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace platform::core {
 
 namespace {
@@ -10,6 +14,15 @@ int64_t steady_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+// In the browser a wait hands the thread back to the page (the run is suspended and
+// resumed by a timer), so the page draws and takes keys meanwhile.
+void sleep_ns(int64_t ns) {
+#ifdef __EMSCRIPTEN__
+  emscripten_sleep(static_cast<unsigned>((ns + 999'999) / 1'000'000));
+#else
+  std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+#endif
 }
 }  // namespace
 
@@ -28,6 +41,7 @@ void Clock::remove_listener(RefreshListener* listener) {
 
 void Clock::fire_refreshes() {
   while (now_ >= next_refresh_at_) {
+    if (const int signal = stop_signal()) end_program(kExitSignalBase + signal);
     const uint64_t index = next_refresh_index_++;
     const Nanos at = next_refresh_at_;
     next_refresh_at_ = refresh_time(next_refresh_index_);
@@ -48,11 +62,6 @@ void Clock::reset() {
   pacer_ = nullptr;
 }
 
-Clock& clock() {
-  static Clock instance;
-  return instance;
-}
-
 void RealTimePacer::catch_up(Nanos virtual_now) {
   if (!synced_) {
     virtual_origin_ = virtual_now;
@@ -60,16 +69,19 @@ void RealTimePacer::catch_up(Nanos virtual_now) {
     synced_ = true;
   }
   last_virtual_ = virtual_now;
-  const auto due = real_origin_ +
-                   static_cast<int64_t>(static_cast<double>(virtual_now - virtual_origin_) / rate_);
-  const int64_t late = steady_ns() - due;
+  const int64_t late = steady_ns() - due(virtual_now);
   if (late < 0) {
-    std::this_thread::sleep_for(std::chrono::nanoseconds(-late));
+    sleep_ns(-late);
   } else if (late > kSecond / 4) {
     // Far behind (the host was busy, or a debugger stopped us): do not race to make up
     // the lost time, start afresh from here.
     resync();
   }
+}
+
+int64_t RealTimePacer::due(Nanos virtual_now) const {
+  return real_origin_ +
+         static_cast<int64_t>(static_cast<double>(virtual_now - virtual_origin_) / rate_);
 }
 
 void RealTimePacer::set_rate(double rate) {
@@ -82,11 +94,6 @@ void RealTimePacer::resync() {
   virtual_origin_ = last_virtual_;
   real_origin_ = steady_ns();
   synced_ = true;
-}
-
-RealTimePacer& real_pacer() {
-  static RealTimePacer instance;
-  return instance;
 }
 
 }  // namespace platform::core

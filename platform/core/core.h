@@ -10,6 +10,12 @@
 // virtual time the refresh listeners are told, so they can look at the screen as it is
 // at that moment. With the real clock the runner then sleeps until real time has caught
 // up; with the virtual clock nothing ever sleeps.
+//
+// What it holds is one object (detail::State in core_state.h): the settings, the prices,
+// the clock and the real-time pacer, all put back by reset_core.
+//
+// Who calls it: every other platform layer, and the runner. The programs never do: they
+// see only the services the layers above offer them.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +24,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::core {
@@ -27,6 +34,7 @@ namespace platform::core {
 enum class Display { headless, window };
 enum class ClockMode { real, virtual_time };
 enum class AdapterKind { vga, ega, cga, herc, none };
+enum class Scale { nearest, sharp };  // how the window scales the picture
 
 // All VGADEMO_* settings, parsed and checked. The programs never see these.
 struct Settings {
@@ -39,6 +47,8 @@ struct Settings {
   std::optional<int64_t> time_of_day_ns;  // nullopt: the host's clock at start
   AdapterKind adapter = AdapterKind::vga;
   uint32_t heap = 400000;
+  bool vsync = true;  // the window presents in step with the display
+  Scale scale = Scale::nearest;
 };
 
 // A bad setting: `message` is the one line to print (it names the setting and what it
@@ -54,6 +64,25 @@ struct SettingsError {
 Settings parse_settings(const std::function<const char*(const char*)>& lookup,
                         const std::string& no_window, const std::filesystem::path& bundled_drive);
 
+// The name of every setting, in the order parse_settings reads them. They are asked of
+// parse_settings itself, so a new setting is known here as soon as it is read; for that,
+// parse_settings looks every setting up whatever the others say.
+std::vector<std::string> setting_names();
+
+// Each of `variables` (names of environment variables) that has the settings' prefix
+// VGADEMO_ but is neither a setting nor a variable of the project's own scripts, with the
+// one warning line to print for it, which names the nearest setting. A warning never
+// stops a run.
+struct MisspeltSetting {
+  std::string variable;
+  std::string warning;
+};
+std::vector<MisspeltSetting> misspelt_settings(const std::vector<std::string>& variables);
+
+// Of `candidates`, the one fewest edits (ignoring case) from `word`; the first of equals.
+// Empty when there are none.
+std::string nearest_name(std::string_view word, const std::vector<std::string>& candidates);
+
 // The settings in force (set by the runner, or by a test through reset_core).
 const Settings& settings();
 
@@ -68,6 +97,11 @@ struct Streams {
 };
 void set_streams(Streams streams);
 Streams streams();
+
+// Says one line to the user on the error stream, as "vgademo: <line>": every message of
+// the platform's own (a screenshot or recording that failed, a window that could not
+// open) goes through here. The emulated program's own reports do not.
+void report(std::string_view line);
 
 // ---- exit codes and ending the program ----------------------------------------------
 
@@ -85,6 +119,29 @@ struct ProgramExit {
 };
 
 [[noreturn]] void end_program(int code);
+
+// ---- the process --------------------------------------------------------------------
+
+inline constexpr int kExitSignalBase = 128;  // a run ended by signal N exits with 128 + N
+
+// Makes the process safe to run in, before anything else: /dev/null opened onto any of
+// fds 0 to 2 that is closed (so no report can land in a file opened later), SIGPIPE and
+// SIGXFSZ ignored (a closed pipe or a file-size limit is a failed write, said as such),
+// and SIGINT, SIGTERM and SIGHUP turned into a request to stop. Called by run_program.
+void guard_process();
+
+// The signal that asked the run to stop, or 0. The clock polls it at every refresh and
+// then ends the program as Esc does, with kExitSignalBase + the signal: the run's outputs
+// are finished and kept. A presenter that waits outside the clock (the window while it
+// holds the emulated PC still) polls it too:
+//   if (const int s = core::stop_signal()) core::end_program(core::kExitSignalBase + s);
+int stop_signal();
+// The request as a signal handler makes it (tests).
+void request_stop(int signal);
+
+// The line a message quotes a name or value in: control bytes as \xNN, so it stays one
+// line and cannot steer the terminal.
+std::string printable(std::string_view text);
 
 // ---- virtual time -------------------------------------------------------------------
 
@@ -159,6 +216,9 @@ class RealTimePacer : public Pacer {
   void set_rate(double rate);
   double rate() const { return rate_; }
   void resync();
+  // When virtual time `virtual_now` is due in real time (steady_clock ns), as things
+  // stand: a window with vsync asks this of the next refresh.
+  int64_t due(Nanos virtual_now) const;
 
  private:
   double rate_ = 1.0;

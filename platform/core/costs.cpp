@@ -27,6 +27,7 @@
 #include <cmath>
 
 #include "platform/core/core.h"
+#include "platform/core/core_state.h"
 
 namespace platform::core {
 
@@ -42,8 +43,6 @@ constexpr Costs kReference{
     .bios_call = 10000,
 };
 
-Costs g_costs = kReference;
-
 Nanos scaled(Nanos reference, std::optional<double> speed) {
   if (!speed) return 0;
   return static_cast<Nanos>(std::llround(static_cast<double>(reference) / *speed));
@@ -51,12 +50,8 @@ Nanos scaled(Nanos reference, std::optional<double> speed) {
 
 }  // namespace
 
-const Costs& costs() {
-  return g_costs;
-}
-
-void set_costs_for_speed(std::optional<double> speed) {
-  g_costs = Costs{
+Costs detail::costs_at(std::optional<double> speed) {
+  return Costs{
       .call = scaled(kReference.call, speed),
       .pixel = scaled(kReference.pixel, speed),
       .line_pixel = scaled(kReference.line_pixel, speed),

@@ -22,7 +22,7 @@ void ClearDevice() {
   const int64_t n = int64_t{s.width} * s.height;
   std::memset(s.pixels, 0, static_cast<std::size_t>(n));
   s.x = s.y = 0;
-  detail::charge(core::costs().fill_pixel, n);
+  detail::charge(core::costs().fill_pixel * n);
 }
 
 int16_t GetMaxX() {
@@ -76,7 +76,6 @@ void SetLineStyle(uint16_t style, uint16_t pattern, uint16_t thickness) {
     return;
   }
   static constexpr uint16_t kPatterns[] = {0xFFFF, kDottedPattern, kCentrePattern, kDashedPattern};
-  s.line_style = style;
   s.line_pattern = style == kUserBitLn ? pattern : kPatterns[style];
   s.thickness = thickness;
 }

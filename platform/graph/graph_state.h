@@ -36,7 +36,7 @@ struct State {
 
   uint16_t colour = 0;
   uint16_t fill_pattern = SolidFill, fill_colour = 0;
-  uint16_t line_style = SolidLn, line_pattern = 0xFFFF, thickness = NormWidth;
+  uint16_t line_pattern = 0xFFFF, thickness = NormWidth;
   int16_t x = 0, y = 0;
 
   // The DOS directory the driver file was found in ("" for the current directory), where
@@ -46,10 +46,9 @@ struct State {
   std::vector<UserDriver> user_drivers;
   Tracer* tracer = nullptr;
 
-  // The core's clock and cost table, looked up once at InitGraph so PutPixel pays no
-  // call to reach them (neither object ever moves; the prices are read as they stand).
+  // The core's clock, looked up once at InitGraph so PutPixel pays no call to reach it
+  // (it never moves).
   core::Clock* clock = nullptr;
-  const core::Costs* costs = nullptr;
   // PutPixel's price, call and pixel together (the prices change only at a reset).
   core::Nanos put_pixel_price = 0;
 };
@@ -66,9 +65,10 @@ inline State& graphics_on() {
   return s;
 }
 
-// One clock charge per operation: the call plus `count` pixels at `price` each.
-inline void charge(core::Nanos price = 0, int64_t count = 0) {
-  core::clock().charge(core::costs().call + price * count);
+// The one clock charge of an operation: the call, plus `work` (its pixels at their
+// price). Every operation but PutPixel, which keeps its price at hand, charges here.
+inline void charge(core::Nanos work = 0) {
+  core::clock().charge(core::costs().call + work);
 }
 
 // Sets the pixels of the line from (x1, y1) to (x2, y2) in `colour` (already masked) with

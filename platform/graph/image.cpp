@@ -78,7 +78,7 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void* buffer) {
     }
   }
   std::memset(out, 0, static_cast<std::size_t>(h - rows_above - rows) * w);
-  detail::charge(core::costs().image_pixel, int64_t{rows} * inside);
+  detail::charge(core::costs().image_pixel * int64_t{rows} * inside);
 }
 
 void PutImage(int16_t x, int16_t y, const void* buffer, uint16_t op) {
@@ -98,7 +98,7 @@ void PutImage(int16_t x, int16_t y, const void* buffer, uint16_t op) {
     // Whole screen rows: one run of bytes, as in GetImage.
     std::memcpy(s.pixels + static_cast<std::ptrdiff_t>(y) * s.width, in,
                 static_cast<std::size_t>(rows) * w);
-    return detail::charge(core::costs().image_pixel, int64_t{rows} * w);
+    return detail::charge(core::costs().image_pixel * int64_t{rows} * w);
   }
   for (int r = 0; r < rows; ++r, in += w) {
     uint8_t* dst = s.pixels + static_cast<std::ptrdiff_t>(y + r) * s.width + x;
@@ -123,7 +123,7 @@ void PutImage(int16_t x, int16_t y, const void* buffer, uint16_t op) {
         break;
     }
   }
-  detail::charge(core::costs().image_pixel, int64_t{std::max(rows, 0)} * w);
+  detail::charge(core::costs().image_pixel * int64_t{std::max(rows, 0)} * w);
 }
 
 }  // namespace platform::graph

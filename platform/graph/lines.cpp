@@ -102,6 +102,19 @@ int64_t walk_pixels(State& s, int a, int b, int a_end, int minor, int b_step, ui
   return set;
 }
 
+// Calls `f.template operator()<kFlags...>()` with each of `flags` made a template
+// argument, so a walk's loop is compiled once for every mix of its choices.
+template <bool... kFlags, typename F, typename... Flags>
+auto with_flags(F&& f, bool first, Flags... rest) {
+  if constexpr (sizeof...(rest) == 0) {
+    return first ? f.template operator()<kFlags..., true>()
+                 : f.template operator()<kFlags..., false>();
+  } else {
+    return first ? with_flags<kFlags..., true>(f, rest...)
+                 : with_flags<kFlags..., false>(f, rest...);
+  }
+}
+
 template <bool kSpans>
 int64_t walk(State& s, int x1, int y1, int x2, int y2, uint8_t colour) {
   if constexpr (kSpans) {
@@ -122,18 +135,13 @@ int64_t walk(State& s, int x1, int y1, int x2, int y2, uint8_t colour) {
     return static_cast<unsigned>(x) < static_cast<unsigned>(s.width) &&
            static_cast<unsigned>(y) < static_cast<unsigned>(s.height);
   };
-  if (kSpans && on_screen(x1, y1) && on_screen(x2, y2)) {
-    if (x_major)
-      return solid ? walk_pixels<true, true, true>(s, x1, y1, x2, minor, b_step, colour)
-                   : walk_pixels<true, false, true>(s, x1, y1, x2, minor, b_step, colour);
-    return solid ? walk_pixels<false, true, true>(s, y1, x1, y2, minor, b_step, colour)
-                 : walk_pixels<false, false, true>(s, y1, x1, y2, minor, b_step, colour);
-  }
-  if (x_major)
-    return solid ? walk_pixels<true, true, false>(s, x1, y1, x2, minor, b_step, colour)
-                 : walk_pixels<true, false, false>(s, x1, y1, x2, minor, b_step, colour);
-  return solid ? walk_pixels<false, true, false>(s, y1, x1, y2, minor, b_step, colour)
-               : walk_pixels<false, false, false>(s, y1, x1, y2, minor, b_step, colour);
+  const bool inside = kSpans && on_screen(x1, y1) && on_screen(x2, y2);
+  const int a = x_major ? x1 : y1, b = x_major ? y1 : x1, a_end = x_major ? x2 : y2;
+  return with_flags(
+      [&]<bool kXMajor, bool kSolid, bool kInside>() {
+        return walk_pixels<kXMajor, kSolid, kInside>(s, a, b, a_end, minor, b_step, colour);
+      },
+      x_major, solid, inside);
 }
 
 template <bool kSpans>
@@ -163,7 +171,7 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   detail::State& s = detail::graphics_on();
   if (s.tracer) s.tracer->line(x1, y1, x2, y2);
   const auto colour = static_cast<uint8_t>(s.colour & s.colour_mask);
-  detail::charge(core::costs().line_pixel, detail::draw_line(s, x1, y1, x2, y2, colour));
+  detail::charge(core::costs().line_pixel * detail::draw_line(s, x1, y1, x2, y2, colour));
 }
 
 void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -174,7 +182,7 @@ void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   set += detail::draw_line(s, x2, y1, x2, y2, colour);
   set += detail::draw_line(s, x2, y2, x1, y2, colour);
   set += detail::draw_line(s, x1, y2, x1, y1, colour);
-  detail::charge(core::costs().line_pixel, set);
+  detail::charge(core::costs().line_pixel * set);
 }
 
 }  // namespace platform::graph

@@ -37,6 +37,36 @@ struct Span {
   int left, right;
 };
 
+// An edge that is not horizontal, walked down its rows: its crossing with row y is
+// x + frac / den exactly (0 <= frac < den), stepped on by step + step_frac / den a row.
+struct Edge {
+  int upper_y, lower_y, lower_x;
+  int x, frac, den;
+  int step, step_frac;
+};
+
+// An edge's crossing with one row, x + frac / den.
+struct Cut {
+  int x, frac, den;
+};
+
+// A horizontal edge: its row and its ends.
+struct Flat {
+  int y, left, right;
+};
+
+// Scratch space kept between calls, so a fill allocates only when it meets a bigger
+// polygon than any before.
+struct Scratch {
+  std::vector<Crossing> crossings;
+  std::vector<Span> spans;
+  std::vector<Edge> edges;
+  std::vector<Cut> cuts;
+  std::vector<Flat> flats;
+  std::vector<int> events;  // the rows holding a vertex, top to bottom
+};
+Scratch g_scratch;
+
 int64_t floor_div(int64_t num, int64_t den) {
   const int64_t q = num / den;
   return (num % den != 0 && num < 0) ? q - 1 : q;
@@ -46,10 +76,14 @@ int64_t ceil_div(int64_t num, int64_t den) {
   return -floor_div(-num, den);
 }
 
-// Scratch space kept between calls, so a fill allocates only when it meets a bigger
-// polygon than any before.
-std::vector<Crossing> g_crossings;
-std::vector<Span> g_spans;
+bool span_less(const Span& l, const Span& r) {
+  return l.left < r.left;
+}
+
+bool cut_less(const Cut& l, const Cut& r) {
+  if (l.x != r.x) return l.x < r.x;
+  return int64_t{l.frac} * r.den < int64_t{r.frac} * l.den;
+}
 
 // Sorts the few items of a row: insertion for the usual handful, std::sort past that.
 template <typename T, typename Less>
@@ -61,6 +95,20 @@ void sort_small(T* v, std::size_t n, Less less) {
     for (; j > 0 && less(item, v[j - 1]); --j) v[j] = v[j - 1];
     v[j] = item;
   }
+}
+
+// The screen rows the polygon's points span, top > bottom when none.
+struct Rows {
+  int top, bottom;
+};
+
+Rows rows_on_screen(const detail::State& s, uint16_t count, const PointType* p) {
+  int ymin = p[0].Y, ymax = p[0].Y;
+  for (uint16_t i = 1; i < count; ++i) {
+    ymin = std::min<int>(ymin, p[i].Y);
+    ymax = std::max<int>(ymax, p[i].Y);
+  }
+  return {std::max(ymin, 0), std::min(ymax, s.height - 1)};
 }
 
 // Merges the row's spans (sorted by left end) and writes them.
@@ -80,84 +128,6 @@ int64_t write_spans(detail::State& s, int y, const Span* spans, std::size_t n, u
   return filled;
 }
 
-bool span_less(const Span& l, const Span& r) {
-  return l.left < r.left;
-}
-
-}  // namespace
-
-namespace detail {
-
-// Each edge's crossing at every row, recomputed there in rationals: the rule at its
-// plainest, which fill_polygon must match pixel for pixel.
-int64_t fill_polygon_exact(State& s, uint16_t count, const PointType* p, uint8_t colour) {
-  int ymin = p[0].Y, ymax = p[0].Y;
-  for (uint16_t i = 1; i < count; ++i) {
-    ymin = std::min<int>(ymin, p[i].Y);
-    ymax = std::max<int>(ymax, p[i].Y);
-  }
-  const int top = std::max(ymin, 0), bottom = std::min(ymax, s.height - 1);
-  int64_t filled = 0;
-  for (int y = top; y <= bottom; ++y) {
-    g_crossings.clear();
-    g_spans.clear();
-    for (uint16_t i = 0; i < count; ++i) {
-      const PointType a = p[i], b = p[(i + 1) % count];
-      if (a.Y == b.Y) {
-        if (a.Y == y) g_spans.push_back({std::min<int>(a.X, b.X), std::max<int>(a.X, b.X)});
-        continue;
-      }
-      const PointType upper = a.Y < b.Y ? a : b, lower = a.Y < b.Y ? b : a;
-      if (y == lower.Y) {
-        g_spans.push_back({lower.X, lower.X});
-      } else if (y >= upper.Y && y < lower.Y) {
-        const int64_t den = lower.Y - upper.Y;
-        g_crossings.push_back(
-            {int64_t{upper.X} * den + int64_t{y - upper.Y} * (lower.X - upper.X), den});
-      }
-    }
-    std::sort(g_crossings.begin(), g_crossings.end(),
-              [](const Crossing& l, const Crossing& r) { return l.num * r.den < r.num * l.den; });
-    for (std::size_t k = 0; k + 1 < g_crossings.size(); k += 2) {
-      const int64_t left = ceil_div(g_crossings[k].num, g_crossings[k].den);
-      const int64_t right = floor_div(g_crossings[k + 1].num, g_crossings[k + 1].den);
-      if (left <= right) g_spans.push_back({static_cast<int>(left), static_cast<int>(right)});
-    }
-    std::sort(g_spans.begin(), g_spans.end(), span_less);
-    filled += write_spans(s, y, g_spans.data(), g_spans.size(), colour);
-  }
-  return filled;
-}
-
-}  // namespace detail
-
-namespace {
-
-// An edge that is not horizontal, walked down its rows: its crossing with row y is
-// x + frac / den exactly (0 <= frac < den), stepped on by step + step_frac / den a row.
-struct Edge {
-  int upper_y, lower_y, lower_x;
-  int x, frac, den;
-  int step, step_frac;
-};
-
-struct Cut {
-  int x, frac, den;
-};
-
-bool cut_less(const Cut& l, const Cut& r) {
-  if (l.x != r.x) return l.x < r.x;
-  return int64_t{l.frac} * r.den < int64_t{r.frac} * l.den;
-}
-
-std::vector<Edge> g_edges;
-std::vector<Cut> g_cuts;
-struct Flat {
-  int y, left, right;
-};
-std::vector<Flat> g_flats;
-std::vector<int> g_events;
-
 // On to the edge's crossing with the next row. Without a branch: the carry goes either
 // way at random on most slopes.
 inline void step(Edge& e) {
@@ -165,6 +135,79 @@ inline void step(Edge& e) {
   const int carry = e.frac >= e.den;
   e.x += e.step + carry;
   e.frac -= e.den & -carry;
+}
+
+// The edge from a to b (not horizontal), its crossing set at the first row of it on the
+// screen: its upper end unless that is above `top`.
+Edge edge_between(PointType a, PointType b, int top) {
+  const PointType upper = a.Y < b.Y ? a : b, lower = a.Y < b.Y ? b : a;
+  Edge e{};
+  e.upper_y = upper.Y;
+  e.lower_y = lower.Y;
+  e.lower_x = lower.X;
+  e.den = lower.Y - upper.Y;
+  const int dx = lower.X - upper.X;
+  // 32-bit divisions: both fit, and a small polygon's cost is mostly these.
+  e.step = dx / e.den - (dx % e.den < 0);
+  e.step_frac = dx - e.step * e.den;
+  const int first = std::max(e.upper_y, top);
+  if (first == e.upper_y) {
+    e.x = upper.X;
+    e.frac = 0;
+  } else {
+    const int64_t num = int64_t{upper.X} * e.den + int64_t{first - upper.Y} * dx;
+    const int64_t whole = floor_div(num, e.den);
+    e.x = static_cast<int>(whole);
+    e.frac = static_cast<int>(num - whole * e.den);
+  }
+  return e;
+}
+
+// The polygon's edges and flat edges, the rows holding its vertices, and room for the
+// most a row can hold: a cut per edge, a point per edge's lower end, a span per flat
+// edge, a span per pair of cuts.
+void build_edges(Scratch& g, uint16_t count, const PointType* p, int top) {
+  g.edges.clear();
+  g.flats.clear();
+  for (uint16_t i = 0; i < count; ++i) {
+    const PointType a = p[i], b = p[(i + 1) % count];
+    if (a.Y == b.Y)
+      g.flats.push_back({a.Y, std::min<int>(a.X, b.X), std::max<int>(a.X, b.X)});
+    else
+      g.edges.push_back(edge_between(a, b, top));
+  }
+  g.cuts.resize(g.edges.size());
+  g.spans.resize(g.edges.size() + g.flats.size() + g.edges.size() / 2);
+  g.events.resize(count);
+  for (uint16_t i = 0; i < count; ++i) g.events[i] = p[i].Y;
+  sort_small(g.events.data(), g.events.size(), std::less<int>());
+  g.events.erase(std::unique(g.events.begin(), g.events.end()), g.events.end());
+}
+
+// A row with whatever crosses it: the cuts of the edges that cross it paired off left
+// to right, the lower ends of edges and the flat edges on it added as spans of their own.
+int64_t general_row(detail::State& s, Scratch& g, int y, uint8_t colour) {
+  Cut* const cuts = g.cuts.data();
+  Span* const spans = g.spans.data();
+  std::size_t n_cuts = 0, n_spans = 0;
+  for (Edge& e : g.edges) {
+    if (y == e.lower_y) {
+      spans[n_spans++] = {e.lower_x, e.lower_x};
+    } else if (y >= e.upper_y && y < e.lower_y) {
+      cuts[n_cuts++] = {e.x, e.frac, e.den};
+      step(e);
+    }
+  }
+  for (const Flat& f : g.flats)
+    if (f.y == y) spans[n_spans++] = {f.left, f.right};
+  sort_small(cuts, n_cuts, cut_less);
+  for (std::size_t k = 0; k + 1 < n_cuts; k += 2) {
+    const int left = cuts[k].x + (cuts[k].frac != 0);
+    const int right = cuts[k + 1].x;
+    if (left <= right) spans[n_spans++] = {left, right};
+  }
+  sort_small(spans, n_spans, span_less);
+  return write_spans(s, y, spans, n_spans, colour);
 }
 
 // Rows `first` to `last` between two edges alone: no vertex on them, so each row is the
@@ -188,103 +231,86 @@ int64_t pair_rows(detail::State& s, Edge& a, Edge& b, int first, int last, uint8
   return filled;
 }
 
+// Rows `first` to `last`, which hold no vertex and no flat edge and keep the same edges:
+// when those are two (any triangle, any convex polygon) each row's span comes straight
+// from the pair, else each row takes the general step.
+int64_t rows_between_vertices(detail::State& s, Scratch& g, int first, int last, uint8_t colour) {
+  Edge* pair[2];
+  int crossing = 0;
+  for (Edge& e : g.edges) {
+    if (e.upper_y >= first || first >= e.lower_y) continue;
+    if (crossing < 2) pair[crossing] = &e;
+    ++crossing;
+  }
+  if (crossing == 2) return pair_rows(s, *pair[0], *pair[1], first, last, colour);
+  int64_t filled = 0;
+  for (int y = first; y <= last; ++y) filled += general_row(s, g, y, colour);
+  return filled;
+}
+
 }  // namespace
 
 namespace detail {
 
-// The same rule as fill_polygon_exact, each edge's crossing carried from row to row with
-// its remainder instead of divided anew.
-int64_t fill_polygon(State& s, uint16_t count, const PointType* p, uint8_t colour) {
-  int ymin = p[0].Y, ymax = p[0].Y;
-  for (uint16_t i = 1; i < count; ++i) {
-    ymin = std::min<int>(ymin, p[i].Y);
-    ymax = std::max<int>(ymax, p[i].Y);
-  }
-  const int top = std::max(ymin, 0), bottom = std::min(ymax, s.height - 1);
-  if (top > bottom) return 0;
-  g_edges.clear();
-  g_flats.clear();
-  for (uint16_t i = 0; i < count; ++i) {
-    const PointType a = p[i], b = p[(i + 1) % count];
-    if (a.Y == b.Y) {
-      g_flats.push_back({a.Y, std::min<int>(a.X, b.X), std::max<int>(a.X, b.X)});
-      continue;
-    }
-    const PointType upper = a.Y < b.Y ? a : b, lower = a.Y < b.Y ? b : a;
-    Edge e{};
-    e.upper_y = upper.Y;
-    e.lower_y = lower.Y;
-    e.lower_x = lower.X;
-    e.den = lower.Y - upper.Y;
-    const int dx = lower.X - upper.X;
-    // 32-bit divisions: both fit, and a small polygon's cost is mostly these.
-    e.step = dx / e.den - (dx % e.den < 0);
-    e.step_frac = dx - e.step * e.den;
-    // Where it crosses its first row on the screen: its upper end unless that is above.
-    const int first = std::max(e.upper_y, top);
-    if (first == e.upper_y) {
-      e.x = upper.X;
-      e.frac = 0;
-    } else {
-      const int64_t num = int64_t{upper.X} * e.den + int64_t{first - upper.Y} * dx;
-      const int64_t whole = floor_div(num, e.den);
-      e.x = static_cast<int>(whole);
-      e.frac = static_cast<int>(num - whole * e.den);
-    }
-    g_edges.push_back(e);
-  }
-  // Room for the most a row can hold: a cut per edge, a point per edge's lower end, a
-  // span per flat edge, a span per pair of cuts.
-  g_cuts.resize(g_edges.size());
-  g_spans.resize(g_edges.size() + g_flats.size() + g_edges.size() / 2);
-  Cut* const cuts = g_cuts.data();
-  Span* const spans = g_spans.data();
-  // Rows holding a vertex take the general step below; the rows between two such rows
-  // hold no vertex and no flat edge, and keep the same edges, so when those are two (any
-  // triangle, any convex polygon) their span comes straight from the pair.
-  g_events.resize(count);
-  for (uint16_t i = 0; i < count; ++i) g_events[i] = p[i].Y;
-  sort_small(g_events.data(), g_events.size(), std::less<int>());
-  g_events.erase(std::unique(g_events.begin(), g_events.end()), g_events.end());
-  const auto general_row = [&](int y) {
-    std::size_t n_cuts = 0, n_spans = 0;
-    for (Edge& e : g_edges) {
-      if (y == e.lower_y) {
-        spans[n_spans++] = {e.lower_x, e.lower_x};
-      } else if (y >= e.upper_y && y < e.lower_y) {
-        cuts[n_cuts++] = {e.x, e.frac, e.den};
-        step(e);
-      }
-    }
-    for (const Flat& f : g_flats)
-      if (f.y == y) spans[n_spans++] = {f.left, f.right};
-    sort_small(cuts, n_cuts, cut_less);
-    for (std::size_t k = 0; k + 1 < n_cuts; k += 2) {
-      const int left = cuts[k].x + (cuts[k].frac != 0);
-      const int right = cuts[k + 1].x;
-      if (left <= right) spans[n_spans++] = {left, right};
-    }
-    sort_small(spans, n_spans, span_less);
-    return write_spans(s, y, spans, n_spans, colour);
-  };
+// Each edge's crossing at every row, recomputed there in rationals: the rule at its
+// plainest, which fill_polygon must match pixel for pixel.
+int64_t fill_polygon_exact(State& s, uint16_t count, const PointType* p, uint8_t colour) {
+  const Rows rows = rows_on_screen(s, count, p);
+  std::vector<Crossing>& crossings = g_scratch.crossings;
+  std::vector<Span>& spans = g_scratch.spans;
   int64_t filled = 0;
-  int y = top;
-  for (const int event : g_events) {
-    if (y > bottom) break;
-    if (y < event) {
-      const int last = std::min(event - 1, bottom);
-      Edge* pair[2];
-      int active = 0;
-      for (Edge& e : g_edges)
-        if (e.upper_y < y && y < e.lower_y && active++ < 2) pair[active - 1] = &e;
-      if (active == 2) {
-        filled += pair_rows(s, *pair[0], *pair[1], y, last, colour);
-      } else {
-        for (int r = y; r <= last; ++r) filled += general_row(r);
+  for (int y = rows.top; y <= rows.bottom; ++y) {
+    crossings.clear();
+    spans.clear();
+    for (uint16_t i = 0; i < count; ++i) {
+      const PointType a = p[i], b = p[(i + 1) % count];
+      if (a.Y == b.Y) {
+        if (a.Y == y) spans.push_back({std::min<int>(a.X, b.X), std::max<int>(a.X, b.X)});
+        continue;
       }
+      const PointType upper = a.Y < b.Y ? a : b, lower = a.Y < b.Y ? b : a;
+      if (y == lower.Y) {
+        spans.push_back({lower.X, lower.X});
+      } else if (y >= upper.Y && y < lower.Y) {
+        const int64_t den = lower.Y - upper.Y;
+        crossings.push_back(
+            {int64_t{upper.X} * den + int64_t{y - upper.Y} * (lower.X - upper.X), den});
+      }
+    }
+    std::sort(crossings.begin(), crossings.end(),
+              [](const Crossing& l, const Crossing& r) { return l.num * r.den < r.num * l.den; });
+    for (std::size_t k = 0; k + 1 < crossings.size(); k += 2) {
+      const int64_t left = ceil_div(crossings[k].num, crossings[k].den);
+      const int64_t right = floor_div(crossings[k + 1].num, crossings[k + 1].den);
+      if (left <= right) spans.push_back({static_cast<int>(left), static_cast<int>(right)});
+    }
+    std::sort(spans.begin(), spans.end(), span_less);
+    filled += write_spans(s, y, spans.data(), spans.size(), colour);
+  }
+  return filled;
+}
+
+// The same rule as fill_polygon_exact, each edge's crossing carried from row to row with
+// its remainder instead of divided anew. Rows holding a vertex take the general step;
+// the runs of rows between them are filled by rows_between_vertices.
+int64_t fill_polygon(State& s, uint16_t count, const PointType* p, uint8_t colour) {
+  const Rows rows = rows_on_screen(s, count, p);
+  if (rows.top > rows.bottom) return 0;
+  Scratch& g = g_scratch;
+  build_edges(g, count, p, rows.top);
+  int64_t filled = 0;
+  int y = rows.top;
+  for (const int event : g.events) {
+    if (y > rows.bottom) break;
+    if (y < event) {
+      const int last = std::min(event - 1, rows.bottom);
+      filled += rows_between_vertices(s, g, y, last, colour);
       y = last + 1;
     }
-    if (y == event && y <= bottom) filled += general_row(y++);
+    if (y == event && y <= rows.bottom) {
+      filled += general_row(s, g, y, colour);
+      ++y;
+    }
   }
   return filled;
 }
@@ -304,8 +330,7 @@ void FillPoly(uint16_t count, const PointType* points) {
     const PointType a = points[i], b = points[(i + 1) % count];
     outlined += detail::draw_line(s, a.X, a.Y, b.X, b.Y, colour);
   }
-  const core::Costs& c = core::costs();
-  core::clock().charge(c.call + c.fill_pixel * filled + c.line_pixel * outlined);
+  detail::charge(core::costs().fill_pixel * filled + core::costs().line_pixel * outlined);
 }
 
 }  // namespace platform::graph

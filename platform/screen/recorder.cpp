@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "platform/screen/output_file.h"
 #include "platform/screen/presenter.h"
 #include "platform/screen/recording.h"
 #include "platform/screen/screen.h"
@@ -29,17 +30,7 @@ Picture picture_of(const vga::FrameView& frame) {
   return p;
 }
 
-void say(const std::string& line) {
-  *core::streams().err << "vgademo: " << line << '\n';
-}
-
 }  // namespace
-
-std::filesystem::path temporary_name(const std::filesystem::path& path) {
-  auto tmp = path;
-  tmp += ".tmp-" + std::to_string(::getpid());
-  return tmp;
-}
 
 Recording::Recording(std::filesystem::path path, core::Nanos period)
     : path_(std::move(path)), period_(period) {
@@ -101,13 +92,13 @@ void Recording::show_progress(core::Nanos at) {
   progress_at_ = now;
   progress_shown_ = true;
   std::ostringstream line;
-  line << "\rrecording " << path_.filename().string() << ": " << std::fixed << std::setprecision(1)
+  line << "\rrecording " << shown(path_.filename()) << ": " << std::fixed << std::setprecision(1)
        << static_cast<double>(at) / core::kSecond << " s, " << frames() << " frames\033[K";
-  std::cerr << line.str() << std::flush;
+  *core::streams().err << line.str() << std::flush;
 }
 
 bool Recording::finish() {
-  if (progress_shown_) std::cerr << "\r\033[K" << std::flush;
+  if (progress_shown_) *core::streams().err << "\r\033[K" << std::flush;
   progress_shown_ = false;
   if (!failed_) take(vga::adapter().frame(), true);
   if (!failed_) {
@@ -118,13 +109,15 @@ bool Recording::finish() {
     }
   }
   if (failed_) {
-    say("recording: " + failure_);
+    core::report("recording: " + failure_);
     return false;
   }
   if (!started_) {
-    say("recording: the run never showed graphics, so nothing was recorded to " + path_.string());
+    core::report("recording: the run never showed graphics, so nothing was recorded to " +
+                 shown(path_));
     return false;
   }
+  say_written(path_, size_);
   return true;
 }
 
@@ -134,7 +127,7 @@ std::unique_ptr<Presenter> make_recorder(const std::filesystem::path& path) {
   if (ext == ".mp4") return make_video_recorder(path, "mp4");
   if (ext == ".webm") return make_video_recorder(path, "webm");
   if (ext == ".mkv") return make_video_recorder(path, "mkv");
-  throw OutputError("cannot record to " + path.string() +
+  throw OutputError("cannot record to " + shown(path) +
                     ": a recording is a .gif, .mp4, .webm or .mkv file");
 }
 

@@ -4,23 +4,28 @@
 // mode fills, so one video can hold modes of any size. It is made here in the video's own
 // form (4:2:0 BT.709, which ordinary players take), straight from the mode's colours, and
 // sent raw to an ffmpeg child that only encodes it, near-lossless (constant rate factor
-// 10), with the fastest settings on several threads: the encoder is what a headless recording
-// waits for. (Left to ffmpeg, the scaling and the conversion take longer than encoding.)
+// 10), with the fastest settings on several threads: the encoder is what a headless
+// recording waits for. (Left to ffmpeg, the scaling and the conversion take longer than
+// the encoding.)
 //
 // mkv, the archive: each frame goes as a 24-bit BMP at the mode's own size and is stored
 // losslessly (H.264 in RGB at quantiser 0: as exact as FFV1 and, here, twice as fast),
 // with the 4:3 display aspect in the container, so every decoded frame is the screen byte
-// for byte. It holds one size:
-// should a later mode have another, the archive ends there, complete, and finish() says
-// so, as a GIF does.
+// for byte. It holds one size: should a later mode have another, the archive ends there,
+// complete, and finish() says so, as a GIF does.
 //
 // Frames are made on the program's thread and sent by a thread of their own, a few
-// frames behind, so ffmpeg never waits for the next one to be made. The child writes a
-// temporary name that is renamed once it has finished well; its diagnostics go to a log
-// file, whose last line is quoted on failure (any line there is a failure). The frames
-// travel over a socket rather than a pipe, so a child that dies is an error to report
-// (EPIPE), not a signal that ends the program.
+// frames behind, so ffmpeg never waits for the next one to be made. The child writes the
+// temporary file of the output writer, named to it as a file: URL of its absolute path,
+// so no name is read as an option or a protocol; it is renamed once ffmpeg has finished
+// well. ffmpeg's exit status and its stderr, read through a pipe, say whether it did: at
+// the error log level any line there is a failure (ffmpeg can end with 0 when it could
+// not write the file's end), and the last one is quoted. The frames travel over a socket
+// rather than a pipe, so a child that dies is an error to report (EPIPE), not a signal
+// that ends the program. ffmpeg runs in a process group of its own: a Ctrl+C at the
+// terminal reaches vgademo alone, which then closes the video properly.
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -29,18 +34,19 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <type_traits>
 #include <vector>
 
+#include "platform/screen/output_file.h"
 #include "platform/screen/recording.h"
 
 extern char** environ;
@@ -75,29 +81,14 @@ std::filesystem::path find_on_path(const std::string& program) {
   return {};
 }
 
-std::string last_line_of(const std::filesystem::path& log) {
-  std::ifstream in(log);
-  std::string line, last;
-  while (std::getline(in, line))
-    if (!line.empty()) last = line;
-  return last;
-}
-
 class VideoRecording final : public Recording {
  public:
   VideoRecording(const std::filesystem::path& path, const std::string& container)
-      : Recording(path, 0), tmp_(temporary_name(path)), archive_(container == "mkv") {
-    log_ = tmp_;
-    log_ += ".log";
+      : Recording(path, 0), out_(path), archive_(container == "mkv") {
     const auto ffmpeg = find_on_path("ffmpeg");
     if (ffmpeg.empty())
-      throw OutputError("recording " + path.string() +
+      throw OutputError("recording " + shown(path) +
                         " needs ffmpeg, which is not installed (no ffmpeg on PATH)");
-    // Fail early on a place that cannot be written, as the GIF does.
-    {
-      std::ofstream probe(tmp_, std::ios::binary);
-      if (!probe) throw OutputError("cannot write " + tmp_.string() + ": " + std::strerror(errno));
-    }
 
     const std::string threads = kEncoderThreads;
     std::vector<std::string> args{ffmpeg.string(), "-hide_banner", "-loglevel", "error", "-y"};
@@ -122,40 +113,44 @@ class VideoRecording final : public Recording {
         args.insert(args.end(), {"-tile-columns", "2", "-threads", threads, "-f", "webm"});
       }
     }
-    args.push_back(tmp_.string());
+    // A URL of the file itself: no name is read as an option or another protocol.
+    args.push_back("file:" + out_.temporary().string());
 
-    // The log is opened here, not by the spawn, so that a folder gone by now is said to be
-    // the file that cannot be written rather than ffmpeg that cannot start.
-    const int log = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (log < 0) {
+    int sockets[2], errors[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) fail_to_start(errno);
+    if (::pipe2(errors, O_CLOEXEC) != 0) {
       const int err = errno;
-      remove_files();
-      throw OutputError("cannot write " + log_.string() + ": " + std::strerror(err));
-    }
-    int sockets[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
-      const int err = errno;
-      ::close(log);
-      remove_files();
-      throw OutputError(std::string("cannot start ffmpeg: ") + std::strerror(err));
+      ::close(sockets[0]);
+      ::close(sockets[1]);
+      fail_to_start(err);
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, sockets[1], 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, log, 2);
+    posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const int rc = posix_spawn(&child_, argv[0], &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&child_, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(sockets[1]);
-    ::close(log);
+    ::close(errors[1]);
     if (rc != 0) {
       ::close(sockets[0]);
-      remove_files();
-      throw OutputError("cannot start " + ffmpeg.string() + ": " + std::strerror(rc));
+      ::close(errors[0]);
+      child_ = -1;
+      out_.abandon();
+      throw OutputError("cannot start " + shown(ffmpeg) + ": " + std::strerror(rc));
     }
+    ::fcntl(sockets[0], F_SETFL, ::fcntl(sockets[0], F_GETFL) | O_NONBLOCK);
+    ::fcntl(errors[0], F_SETFL, ::fcntl(errors[0], F_GETFL) | O_NONBLOCK);
+    errors_ = errors[0];
     socket_ = sockets[0];
     sender_ = std::thread([this] { send_frames(); });
   }
@@ -176,52 +171,38 @@ class VideoRecording final : public Recording {
 
   void close(bool empty) override {
     stop_sender();
-    if (send_error_ != 0) fail_sending();
-    ::close(socket_);
-    socket_ = -1;
+    if (send_error_ != 0) stopped(send_error_);
+    close_socket();
+    read_errors(true);
     const int status = wait_child();
     if (empty) {
-      remove_files();
+      out_.abandon();
       return;
     }
-    // ffmpeg ends with 0 even when it could not write the file's end (a full disk): at
-    // the error log level any line it wrote is an error, and the file is not whole.
-    const std::string why = last_line_of(log_);
-    if (status != 0 || !why.empty()) {
-      remove_files();
-      throw OutputError("ffmpeg could not write " + path().string() +
-                        (why.empty() ? std::string(" (it failed)") : ": " + why));
+    if (status != 0 || !last_error_line().empty()) {
+      out_.abandon();
+      throw OutputError("ffmpeg could not write " + shown(path()) + ": " + why_ffmpeg(status));
     }
-    std::error_code ec;
-    std::filesystem::remove(log_, ec);
-    std::filesystem::rename(tmp_, path(), ec);
-    if (ec) {
-      std::filesystem::remove(tmp_, ec);
-      throw OutputError("cannot write " + path().string() + ": " + ec.message());
-    }
+    out_.commit();
+    committed(out_.size());
     if (!size_change_.empty()) throw OutputError(size_change_);
   }
 
   void abandon() override {
-    if (sender_.joinable()) {
-      // What is still to send is dropped, and a send ffmpeg does not take fails.
-      {
-        std::lock_guard lock(mutex_);
-        dropping_ = true;
-      }
-      ::shutdown(socket_, SHUT_WR);
-      stop_sender();
-    }
-    if (socket_ >= 0) {
-      ::close(socket_);
-      socket_ = -1;
-    }
+    // What is still to send is dropped.
+    dropping_ = true;
+    stop_sender();
+    close_socket();
     if (child_ > 0) {
       // Without its input ffmpeg ends by itself; a stuck one is not waited for.
       ::kill(child_, SIGTERM);
       wait_child();
     }
-    remove_files();
+    if (errors_ >= 0) {
+      ::close(errors_);
+      errors_ = -1;
+    }
+    out_.abandon();
   }
 
   uint64_t frames() const override { return made_; }
@@ -387,13 +368,13 @@ class VideoRecording final : public Recording {
   // The buffer the next frame is made in, once the sender is done with it. Throws when
   // sending has failed.
   std::vector<uint8_t>& free_frame() {
-    bool failed = false;
+    int err = 0;
     {
       std::unique_lock lock(mutex_);
       sent_changed_.wait(lock, [this] { return made_ - sent_ < kFramesAhead || send_error_; });
-      failed = send_error_ != 0;
+      err = send_error_;
     }
-    if (failed) fail_sending();
+    if (err != 0) stopped(err);
     return frames_[made_ % kFramesAhead];
   }
 
@@ -415,20 +396,7 @@ class VideoRecording final : public Recording {
         if (sent_ == made_ || dropping_) return;
         next = sent_;
       }
-      const std::vector<uint8_t>& frame = frames_[next % kFramesAhead];
-      const uint8_t* at = frame.data();
-      size_t left = frame.size();
-      int err = 0;
-      while (left > 0) {
-        const ssize_t n = ::send(socket_, at, left, MSG_NOSIGNAL);
-        if (n < 0) {
-          if (errno == EINTR) continue;
-          err = errno;
-          break;
-        }
-        at += n;
-        left -= static_cast<size_t>(n);
-      }
+      const int err = send_frame(frames_[next % kFramesAhead]);
       {
         std::lock_guard lock(mutex_);
         if (err != 0)
@@ -441,7 +409,7 @@ class VideoRecording final : public Recording {
     }
   }
 
-  // Lets the sender send what is left, and waits for it to end.
+  // Lets the sender send what is left (unless dropping_), and waits for it to end.
   void stop_sender() {
     if (!sender_.joinable()) return;
     {
@@ -452,14 +420,93 @@ class VideoRecording final : public Recording {
     sender_.join();
   }
 
-  [[noreturn]] void fail_sending() {
+  // Sends one frame, reading ffmpeg's stderr as it comes so that neither waits on the
+  // other; on the sender thread. The error that stopped it, or 0.
+  int send_frame(const std::vector<uint8_t>& frame) {
+    const uint8_t* at = frame.data();
+    size_t left = frame.size();
+    while (left > 0) {
+      if (dropping_) return EPIPE;
+      pollfd fds[2] = {{socket_, POLLOUT, 0}, {errors_, POLLIN, 0}};
+      // Woken now and then to see whether the frames are being dropped.
+      const int ready = ::poll(fds, errors_ >= 0 ? 2 : 1, 100);
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      if (fds[1].revents != 0) read_errors(false);
+      if (fds[0].revents == 0) continue;
+      const ssize_t n = ::send(socket_, at, left, MSG_NOSIGNAL);
+      if (n < 0) {
+        if (errno == EINTR || errno == EAGAIN) continue;
+        return errno;
+      }
+      at += n;
+      left -= static_cast<size_t>(n);
+    }
+    return 0;
+  }
+
+  // ffmpeg took no more frames: it has failed, and says why on stderr.
+  [[noreturn]] void stopped(int err) {
     stop_sender();
-    ::close(socket_);
+    close_socket();
+    read_errors(true);
+    const int status = wait_child();
+    const std::string why = last_error_line();
+    throw OutputError("ffmpeg stopped taking frames for " + shown(path()) + ": " +
+                      (why.empty() ? why_ffmpeg(status) + " (" + std::strerror(err) + ")" : why));
+  }
+
+  void close_socket() {
+    if (socket_ >= 0) ::close(socket_);
     socket_ = -1;
-    wait_child();
-    const std::string why = last_line_of(log_);
-    throw OutputError("ffmpeg stopped taking frames for " + path().string() + ": " +
-                      (why.empty() ? std::strerror(send_error_) : why));
+  }
+
+  // Takes what ffmpeg has written on stderr; `to_end` waits for it to close the pipe.
+  void read_errors(bool to_end) {
+    if (errors_ < 0) return;
+    if (to_end) ::fcntl(errors_, F_SETFL, ::fcntl(errors_, F_GETFL) & ~O_NONBLOCK);
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(errors_, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      error_text_.append(buffer, static_cast<size_t>(n));
+      // Only the end is ever quoted.
+      if (error_text_.size() > 65536) error_text_.erase(0, error_text_.size() - 16384);
+    }
+    if (to_end) {
+      ::close(errors_);
+      errors_ = -1;
+    }
+  }
+
+  // The last line ffmpeg wrote that says anything, control bytes quoted.
+  std::string last_error_line() const {
+    std::string last;
+    std::size_t start = 0;
+    while (start < error_text_.size()) {
+      std::size_t end = error_text_.find_first_of("\r\n", start);
+      if (end == std::string::npos) end = error_text_.size();
+      const std::string line = error_text_.substr(start, end - start);
+      if (line.find_first_not_of(" \t") != std::string::npos) last = line;
+      start = end + 1;
+    }
+    return core::printable(last);
+  }
+
+  // Why ffmpeg failed: its last word, else how it ended.
+  std::string why_ffmpeg(int status) const {
+    const std::string line = last_error_line();
+    if (!line.empty()) return line;
+    if (status > 128) return "ffmpeg was ended by signal " + std::to_string(status - 128);
+    return "ffmpeg ended with exit code " + std::to_string(status);
+  }
+
+  [[noreturn]] void fail_to_start(int err) {
+    out_.abandon();
+    throw OutputError(std::string("cannot start ffmpeg: ") + std::strerror(err));
   }
 
   // The child's exit status (0 only for a clean exit); reaps it once.
@@ -472,33 +519,31 @@ class VideoRecording final : public Recording {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
-  void remove_files() {
-    std::error_code ec;
-    std::filesystem::remove(tmp_, ec);
-    std::filesystem::remove(log_, ec);
-  }
-
-  std::filesystem::path tmp_, log_;
+  OutputFile out_;
   pid_t child_ = -1;
   int socket_ = -1;
-  const bool archive_;  // mkv: the mode's own size, every pixel kept
-  int width_ = 0, height_ = 0;
-  std::string size_change_;  // why the archive ended early
-  // Frame n is made in frames_[n % kFramesAhead] and sent, in order, by sender_. made_ is
-  // written by the program's thread only, sent_ and send_error_ by the sender only, each
-  // under mutex_.
-  std::array<std::vector<uint8_t>, kFramesAhead> frames_;
-  uint64_t made_ = 0, sent_ = 0;
-  int send_error_ = 0;
-  bool stopping_ = false, dropping_ = false;
-  std::mutex mutex_;
-  std::condition_variable made_changed_, sent_changed_;
-  std::thread sender_;
+  int errors_ = -1;  // ffmpeg's stderr
+  std::string error_text_;
   std::vector<int> source_column_, source_row_;
   std::vector<uint8_t> luma_row_;          // one source row's luma
   std::vector<uint8_t> chroma_row_;        // one chroma row at the source's width: cb, then cr
   std::vector<uint16_t> cb_sum_, cr_sum_;  // one source row's chroma, top row + bottom row
   int columns_for_ = -1, rows_for_ = -1;
+  const bool archive_;  // mkv: the mode's own size, every pixel kept
+  int width_ = 0, height_ = 0;
+  std::string size_change_;  // why the archive ended early
+  // Frame n is made in frames_[n % kFramesAhead] and sent, in order, by sender_, which
+  // alone touches the socket, the error pipe and the error text while it runs. made_ is
+  // written by the program's thread only, sent_ and send_error_ by the sender only, each
+  // under mutex_.
+  std::array<std::vector<uint8_t>, kFramesAhead> frames_;
+  uint64_t made_ = 0, sent_ = 0;
+  int send_error_ = 0;
+  bool stopping_ = false;
+  std::atomic<bool> dropping_ = false;
+  std::mutex mutex_;
+  std::condition_variable made_changed_, sent_changed_;
+  std::thread sender_;
 };
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 namespace platform::screen {
 
-std::unique_ptr<Presenter> make_window(std::string_view) {
+std::unique_ptr<Presenter> make_window(std::string_view, const core::Settings&) {
   throw OutputError("this build has no window (configured with VGADEMO_WINDOW=OFF)");
 }
 

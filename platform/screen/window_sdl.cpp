@@ -16,122 +16,87 @@
 // (dos::KeySource), whose buffer holds 15 keys as the BIOS's does.
 #include <SDL.h>
 
+#include <array>
 #include <cstdio>
-#include <deque>
 #include <filesystem>
-#include <map>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "platform/dos/dos.h"
+#include "platform/screen/keyboard.h"
+#include "platform/screen/pacing.h"
 #include "platform/screen/presenter.h"
 #include "platform/screen/screen.h"
+#include "platform/screen/screen_state.h"
 #include "platform/screen/window.h"
 
 namespace platform::screen {
 
-namespace window {
-namespace {
-PresentedHook& presented_hook() {
-  static PresentedHook hook;
-  return hook;
+void window::set_presented_hook(PresentedHook hook) {
+  detail::state().presented_hook = std::move(hook);
 }
-}  // namespace
-void set_presented_hook(PresentedHook hook) {
-  presented_hook() = std::move(hook);
-}
-}  // namespace window
 
 namespace {
 
 using Steady = std::chrono::steady_clock;
+namespace kb = keyboard;
 
-constexpr double kFastForwardRate = 8.0;
-constexpr size_t kKeyBufferKeys = 15;
-constexpr auto kRefreshPeriod =
-    std::chrono::nanoseconds(core::kSecond * 1000 / core::kRefreshMilliHertz);
-constexpr auto kEventPumpPeriod = std::chrono::milliseconds(2);
+// SDL's key codes of the keys the keyboard tells apart; letters are Key::letter.
+constexpr std::array<std::pair<SDL_Keycode, kb::Key>, 27> kKeys{{
+    {SDLK_ESCAPE, kb::Key::escape},
+    {SDLK_TAB, kb::Key::tab},
+    {SDLK_RETURN, kb::Key::enter},
+    {SDLK_KP_ENTER, kb::Key::keypad_enter},
+    {SDLK_BACKSPACE, kb::Key::backspace},
+    {SDLK_F1, kb::Key::f1},
+    {SDLK_F2, kb::Key::f2},
+    {SDLK_F3, kb::Key::f3},
+    {SDLK_F4, kb::Key::f4},
+    {SDLK_F5, kb::Key::f5},
+    {SDLK_F6, kb::Key::f6},
+    {SDLK_F7, kb::Key::f7},
+    {SDLK_F8, kb::Key::f8},
+    {SDLK_F9, kb::Key::f9},
+    {SDLK_F10, kb::Key::f10},
+    {SDLK_F11, kb::Key::f11},
+    {SDLK_F12, kb::Key::f12},
+    {SDLK_HOME, kb::Key::home},
+    {SDLK_UP, kb::Key::up},
+    {SDLK_PAGEUP, kb::Key::page_up},
+    {SDLK_LEFT, kb::Key::left},
+    {SDLK_RIGHT, kb::Key::right},
+    {SDLK_END, kb::Key::end},
+    {SDLK_DOWN, kb::Key::down},
+    {SDLK_PAGEDOWN, kb::Key::page_down},
+    {SDLK_INSERT, kb::Key::insert},
+    {SDLK_DELETE, kb::Key::del},
+}};
 
-void say(const std::string& line) {
-  *core::streams().err << "vgademo: " << line << '\n';
-}
-
-std::string speed_text(double speed) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", speed);
-  return text;
-}
-
-// A key as the keyboard sends it: one byte, or 0 then a scan code.
-struct Key {
-  char first;
-  char second;
-};
-
-// The two-part code of a key that sends no character, if it has one.
-std::optional<uint8_t> scan_code(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_F1:
-      return 59;
-    case SDLK_F2:
-      return 60;
-    case SDLK_F3:
-      return 61;
-    case SDLK_F4:
-      return 62;
-    case SDLK_F5:
-      return 63;
-    case SDLK_F6:
-      return 64;
-    case SDLK_F7:
-      return 65;
-    case SDLK_F8:
-      return 66;
-    case SDLK_F9:
-      return 67;
-    case SDLK_F10:
-      return 68;
-    case SDLK_HOME:
-      return 71;
-    case SDLK_UP:
-      return 72;
-    case SDLK_PAGEUP:
-      return 73;
-    case SDLK_LEFT:
-      return 75;
-    case SDLK_RIGHT:
-      return 77;
-    case SDLK_END:
-      return 79;
-    case SDLK_DOWN:
-      return 80;
-    case SDLK_PAGEDOWN:
-      return 81;
-    case SDLK_INSERT:
-      return 82;
-    case SDLK_DELETE:
-      return 83;
-    default:
-      return std::nullopt;
+kb::Press press_of(const SDL_KeyboardEvent& k) {
+  kb::Press p;
+  const SDL_Keycode key = k.keysym.sym;
+  if (key >= SDLK_a && key <= SDLK_z) {
+    p.key = kb::Key::letter;
+    p.letter = static_cast<char>('a' + (key - SDLK_a));
+  } else {
+    for (const auto& [code, named] : kKeys)
+      if (code == key) {
+        p.key = named;
+        break;
+      }
   }
-}
-
-// UTF-8 text of a typed character -> its code page 437 byte.
-const std::map<std::string, char>& cp437_of_utf8() {
-  static const std::map<std::string, char> table = [] {
-    std::map<std::string, char> t;
-    for (int b = 128; b < 256; ++b) {
-      const char byte = static_cast<char>(b);
-      t.emplace(dos::cp437_to_utf8(std::string_view(&byte, 1)), byte);
-    }
-    return t;
-  }();
-  return table;
+  p.alt = (k.keysym.mod & KMOD_ALT) != 0;
+  p.ctrl = (k.keysym.mod & KMOD_CTRL) != 0;
+  p.repeat = k.repeat != 0;
+  return p;
 }
 
 class SdlWindow final : public Presenter, public dos::KeySource {
  public:
-  explicit SdlWindow(std::string_view program) : program_(program) {
+  SdlWindow(std::string_view program, const core::Settings& settings)
+      : program_(program),
+        state_(program_, settings.speed),
+        pacing_(settings.clock == core::ClockMode::real, std::nullopt) {
     // The window's own framebuffer (shared memory on X11) rather than a GPU texture: the
     // bytes drawn are the bytes shown, and no GL driver is loaded for a 2D picture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -151,7 +116,6 @@ class SdlWindow final : public Presenter, public dos::KeySource {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       throw OutputError("cannot open a window: " + why);
     }
-    speed_ = core::settings().speed;
     update_title();
     present();
     dos::set_key_source(this);
@@ -160,16 +124,17 @@ class SdlWindow final : public Presenter, public dos::KeySource {
   ~SdlWindow() override { close(); }
 
   void on_refresh(uint64_t index, core::Nanos) override {
-    const auto now = Steady::now();
-    const bool every_refresh =
-        core::settings().clock == core::ClockMode::real && core::real_pacer().rate() == 1.0;
-    if (every_refresh || now - last_present_ >= kRefreshPeriod) {
-      take_events();
-      present();
-      last_present_ = Steady::now();
-      if (const auto& hook = window::presented_hook()) hook(index, last_present_);
-    } else if (now - last_pump_ >= kEventPumpPeriod) {
-      take_events();
+    switch (pacing_.on_refresh(Steady::now(), core::real_pacer().rate())) {
+      case pacing::Step::present:
+        take_events();
+        present();
+        if (const auto& hook = detail::state().presented_hook) hook(index, last_present_);
+        break;
+      case pacing::Step::events:
+        take_events();
+        break;
+      case pacing::Step::nothing:
+        break;
     }
   }
 
@@ -179,16 +144,11 @@ class SdlWindow final : public Presenter, public dos::KeySource {
   }
 
   char read_key() override {
-    if (pending_second_) {
-      const char c = *pending_second_;
-      pending_second_.reset();
-      return c;
-    }
     take_events();
-    if (keys_.empty()) {
+    if (!keys_.ready()) {
       // The program may have drawn since the last refresh: show what it waits over.
       present();
-      while (keys_.empty()) {
+      while (!keys_.ready()) {
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, 100)) handle(e);
         take_events();
@@ -197,17 +157,14 @@ class SdlWindow final : public Presenter, public dos::KeySource {
       // Real time ran on while the emulated PC stood still; do not make up for it.
       core::real_pacer().resync();
     }
-    const Key k = keys_.front();
-    keys_.pop_front();
-    if (k.first == 0) pending_second_ = k.second;
-    return k.first;
+    return *keys_.read();
   }
 
  private:
   void close() {
     if (!window_) return;
     dos::set_key_source(nullptr);
-    if (fast_forward_) core::real_pacer().set_rate(1.0);
+    state_.set_fast_forward(false);
     if (staging_) SDL_FreeSurface(staging_);
     staging_ = nullptr;
     SDL_DestroyWindow(window_);
@@ -217,23 +174,23 @@ class SdlWindow final : public Presenter, public dos::KeySource {
 
   // Everything that is waiting; a pause holds here until it is lifted.
   void take_events() {
-    last_pump_ = Steady::now();
+    pacing_.took_events(Steady::now());
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
-    if (paused_ && !holding_) hold_while_paused();
+    if (state_.paused() && !holding_) hold_while_paused();
   }
 
   void hold_while_paused() {
     holding_ = true;
     present();
-    while (paused_) {
+    while (state_.paused()) {
       SDL_Event e;
       if (SDL_WaitEventTimeout(&e, 100)) handle(e);
       while (SDL_PollEvent(&e)) handle(e);
       if (redraw_) present();
     }
     holding_ = false;
-    core::real_pacer().resync();
+    state_.resumed();
   }
 
   void handle(const SDL_Event& e) {
@@ -263,7 +220,7 @@ class SdlWindow final : public Presenter, public dos::KeySource {
         if (e.key.keysym.sym == SDLK_TAB) set_fast_forward(false);
         break;
       case SDL_TEXTINPUT:
-        text_input(e.text.text);
+        keys_.push(kb::to_codes(e.text.text));
         break;
       default:
         break;
@@ -271,73 +228,40 @@ class SdlWindow final : public Presenter, public dos::KeySource {
   }
 
   void key_down(const SDL_KeyboardEvent& k) {
-    const SDL_Keycode key = k.keysym.sym;
-    const bool alt = (k.keysym.mod & KMOD_ALT) != 0;
-    const bool ctrl = (k.keysym.mod & KMOD_CTRL) != 0;
-    if (key == SDLK_ESCAPE) core::end_program(core::kExitUserQuit);
-    if (key == SDLK_TAB) {
-      if (!k.repeat) set_fast_forward(true);
-      return;
+    const kb::Decision d = kb::decide(press_of(k));
+    switch (d.command) {
+      case kb::Command::quit:
+        core::end_program(core::kExitUserQuit);
+      case kb::Command::fast_forward:
+        set_fast_forward(true);
+        break;
+      case kb::Command::fullscreen:
+        toggle_fullscreen();
+        break;
+      case kb::Command::screenshot:
+        screenshot();
+        break;
+      case kb::Command::pause:
+        state_.toggle_pause();
+        update_title();
+        break;
+      case kb::Command::send:
+        keys_.push(d.code);
+        break;
+      case kb::Command::none:
+        break;
     }
-    if (k.repeat && (key == SDLK_F11 || key == SDLK_F12 || key == SDLK_p || alt)) return;
-    if (key == SDLK_F11 || ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && alt)) {
-      toggle_fullscreen();
-      return;
-    }
-    if (key == SDLK_F12) {
-      screenshot();
-      return;
-    }
-    if (key == SDLK_p && !ctrl && !alt) {
-      paused_ = !paused_;
-      update_title();
-      return;
-    }
-    // Keys that type no text; the text of the others comes as SDL_TEXTINPUT.
-    if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
-      push_key({'\r', 0});
-    } else if (key == SDLK_BACKSPACE) {
-      push_key({'\b', 0});
-    } else if (ctrl && key >= SDLK_a && key <= SDLK_z) {
-      push_key({static_cast<char>(key - SDLK_a + 1), 0});
-    } else if (const auto scan = scan_code(key)) {
-      push_key({0, static_cast<char>(*scan)});
-    }
-  }
-
-  void text_input(const char* utf8) {
-    const std::string text(utf8);
-    for (size_t i = 0; i < text.size();) {
-      const auto lead = static_cast<unsigned char>(text[i]);
-      const size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-      const std::string ch = text.substr(i, n);
-      i += n;
-      if (n == 1) {
-        // P is the pause key; its text is not a key press of the program's.
-        if (ch == "p" || ch == "P") continue;
-        push_key({ch[0], 0});
-      } else if (const auto it = cp437_of_utf8().find(ch); it != cp437_of_utf8().end()) {
-        push_key({it->second, 0});
-      }
-    }
-  }
-
-  void push_key(Key k) {
-    if (keys_.size() < kKeyBufferKeys) keys_.push_back(k);
   }
 
   void set_fast_forward(bool on) {
-    if (on == fast_forward_) return;
-    fast_forward_ = on;
-    core::real_pacer().set_rate(on ? kFastForwardRate : 1.0);
-    update_title();
+    if (state_.set_fast_forward(on)) update_title();
   }
 
   void toggle_fullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (!full) SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
     if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-      say(std::string("fullscreen: ") + SDL_GetError());
+      core::report(std::string("fullscreen: ") + SDL_GetError());
       return;
     }
     // Back to the size it had: without a window manager to confirm sizes, SDL would
@@ -350,7 +274,7 @@ class SdlWindow final : public Presenter, public dos::KeySource {
   void screenshot() {
     const vga::FrameView frame = vga::adapter().frame();
     if (!frame.graphics) {
-      say("screenshot: the screen is in text mode, there is no picture to write");
+      core::report("screenshot: the screen is in text mode, there is no picture to write");
       return;
     }
     std::filesystem::path name;
@@ -363,31 +287,25 @@ class SdlWindow final : public Presenter, public dos::KeySource {
     }
     try {
       write_png(name, frame);
-      say("screenshot " + name.string());
+      core::report("screenshot " + name.string());
     } catch (const OutputError& e) {
-      say(std::string("screenshot: ") + e.what());
+      core::report(std::string("screenshot: ") + e.what());
     }
   }
 
-  void update_title() {
-    std::vector<std::string> notes;
-    if (!speed_)
-      notes.push_back("speed max");
-    else if (*speed_ != 1.0)
-      notes.push_back("speed " + speed_text(*speed_));
-    if (fast_forward_) notes.push_back(speed_text(kFastForwardRate) + "x");
-    if (paused_) notes.push_back("paused");
-    std::string title = program_;
-    for (size_t i = 0; i < notes.size(); ++i) title += (i == 0 ? " (" : ", ") + notes[i];
-    if (!notes.empty()) title += ")";
-    SDL_SetWindowTitle(window_, title.c_str());
-  }
+  void update_title() { SDL_SetWindowTitle(window_, state_.title().c_str()); }
 
   void present() {
     redraw_ = false;
+    draw();
+    last_present_ = Steady::now();
+    pacing_.presented(last_present_);
+  }
+
+  void draw() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) {
-      if (!surface_failed_) say(std::string("window: ") + SDL_GetError());
+      if (!surface_failed_) core::report(std::string("window: ") + SDL_GetError());
       surface_failed_ = true;
       return;
     }
@@ -424,29 +342,20 @@ class SdlWindow final : public Presenter, public dos::KeySource {
   }
 
   std::string program_;
+  pacing::RunState state_;
+  pacing::RefreshPacing pacing_;
   SDL_Window* window_ = nullptr;
   SDL_Surface* staging_ = nullptr;
-  std::optional<double> speed_;
   window::Size windowed_;
-  bool paused_ = false, holding_ = false, fast_forward_ = false;
-  bool redraw_ = false, surface_failed_ = false;
-  Steady::time_point last_present_{}, last_pump_{};
-  std::deque<Key> keys_;
-  std::optional<char> pending_second_;
+  bool holding_ = false, redraw_ = false, surface_failed_ = false;
+  Steady::time_point last_present_{};
+  kb::KeyBuffer keys_;
 };
 
 }  // namespace
 
-std::unique_ptr<Presenter> make_window(std::string_view program) {
-  return std::make_unique<SdlWindow>(program);
+std::unique_ptr<Presenter> make_window(std::string_view program, const core::Settings& settings) {
+  return std::make_unique<SdlWindow>(program, settings);
 }
 
 }  // namespace platform::screen
-
-#if defined(__SANITIZE_ADDRESS__)
-// SDL keeps the session bus open for the life of the process (the screensaver and input
-// methods talk over it), and libdbus never frees its connection table.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n";
-}
-#endif

@@ -18,7 +18,7 @@ struct Snapshot {
   std::vector<int16_t> speed_x, speed_y, colour;  // |dx|, |dy|, colour of dots 1..250
 };
 
-Snapshot TakeSnapshot() {
+Snapshot take_snapshot() {
   Snapshot s;
   for (int16_t i = 1; i <= DotCount; ++i) {
     s.speed_x.push_back(static_cast<int16_t>(std::abs(DotDx[i])));
@@ -31,7 +31,7 @@ Snapshot TakeSnapshot() {
 // What must hold between steps: every dot strictly inside the box, velocities in
 // +-1..4 that only ever change sign, colours fixed in 1..max(1, MaxColour - 1), and no
 // trail: every lit pixel inside the box is the place of a dot of that colour.
-void ExpectInvariants(const Snapshot& start, const Box& box, int top_colour) {
+void expect_invariants(const Snapshot& start, const Box& box, int top_colour) {
   const int width = platform::vga::adapter().width();
   std::vector<uint32_t> colours_at(static_cast<size_t>(width) * platform::vga::adapter().height());
   for (int16_t i = 1; i <= DotCount; ++i) {
@@ -78,12 +78,12 @@ TEST(Dots, On640x480x16TheBoxAndTheDotsFollowTheScreen) {
 TEST(Dots, InvariantsHoldAfterEveryStepAndTheBorderStaysIntact) {
   Machine m;
   SetUpScene();
-  const Snapshot start = TakeSnapshot();
-  ExpectInvariants(start, kVgaBox, 14);
+  const Snapshot start = take_snapshot();
+  expect_invariants(start, kVgaBox, 14);
   for (int step = 1; step <= 300; ++step) {
     SCOPED_TRACE("after step " + std::to_string(step));
     StepDots();
-    ExpectInvariants(start, kVgaBox, 14);
+    expect_invariants(start, kVgaBox, 14);
     if (HasFatalFailure()) return;
   }
   // Outside the box's inside: the ten lines and the blank margins, pixel for pixel. The
@@ -133,11 +133,11 @@ TEST(Dots, ATwoColourScreenGivesEveryDotColourOne) {
   SetUpScene();
   ASSERT_EQ(MaxColour, 1);
   const Box box{10, 10, MaxX - 11, MaxY - 11};
-  const Snapshot start = TakeSnapshot();
+  const Snapshot start = take_snapshot();
   for (int16_t i = 1; i <= DotCount; ++i) EXPECT_EQ(DotColour[i], 1) << "dot " << i;
   for (int step = 1; step <= 300; ++step) {
     StepDots();
-    ExpectInvariants(start, box, 1);
+    expect_invariants(start, box, 1);
     if (HasFatalFailure()) return;
   }
 }

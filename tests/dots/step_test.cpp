@@ -9,7 +9,7 @@ using dots_test::pixel;
 
 // Every dot but dot 1 (and dot 2 when a test uses it) goes to one spot far from the
 // edges, so their erases and draws stay clear of the pixels under test.
-void ParkOtherDots(int16_t from) {
+void park_other_dots(int16_t from) {
   for (int16_t i = from; i <= DotCount; ++i) {
     DotX[i] = 400;
     DotY[i] = 300;
@@ -49,7 +49,7 @@ TEST(StepDots, BouncesOffTheBoxEdges) {
   ASSERT_EQ(BoxBottom, 468);
   for (const auto& c : kBounces) {
     SCOPED_TRACE(c.what);
-    ParkOtherDots(2);
+    park_other_dots(2);
     DotX[1] = c.before.x;
     DotY[1] = c.before.y;
     DotDx[1] = c.before.dx;
@@ -75,7 +75,7 @@ TEST(StepDots, BouncesOffTheBoxEdges) {
 TEST(StepDots, ALaterDotLeavingAPixelBlanksTheEarlierDotOnIt) {
   Machine m;
   SetUpScene();
-  ParkOtherDots(3);
+  park_other_dots(3);
   DotX[1] = 100, DotY[1] = 100, DotDx[1] = 1, DotDy[1] = 1, DotColour[1] = 9;
   DotX[2] = 101, DotY[2] = 101, DotDx[2] = 2, DotDy[2] = 3, DotColour[2] = 12;
 

@@ -8,15 +8,13 @@ namespace {
 const char* const kPrograms[] = {"scroller", "triangles", "picture", "dots"};
 
 TEST(Programs, EachRunsToItsEndOnTheBundledDrive) {
-  testkit::TempDir out;
   for (const char* program : kPrograms) {
-    const auto shot = out.path() / (std::string(program) + ".png");
-    const auto r = testkit::run_program(program, {{"VGADEMO_SCREENSHOT", shot.string()}});
-    EXPECT_EQ(r.exit_code, 0) << program << ": " << r.err;
-    EXPECT_EQ(r.err, "") << program;
-    EXPECT_EQ(r.out, "") << program;
-    const auto png = testkit::read_png(shot);
-    EXPECT_GT(png.width, 0) << program;
+    const auto r = testkit::run_with_screenshot(program, {});
+    EXPECT_EQ(r.run.exit_code, 0) << program << ": " << r.run.err;
+    EXPECT_EQ(r.run.err, "") << program;
+    EXPECT_EQ(r.run.out, "") << program;
+    EXPECT_TRUE(r.file) << program << ": no screenshot";
+    EXPECT_GT(r.png.width, 0) << program;
   }
 }
 

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,27 +15,27 @@ namespace {
 namespace fs = std::filesystem;
 
 // A 6-bit DAC value as the screenshot holds it.
-uint8_t Expand(uint8_t v) {
+uint8_t expand(uint8_t v) {
   return uint8_t((v << 2) | (v >> 4));
 }
 
-testkit::RunResult RunPicture(const picture_test::Drive& drive,
-                              std::map<std::string, std::string> env = {}) {
-  env["VGADEMO_DRIVE_C"] = drive.dir.path().string();
-  env["VGADEMO_SCREENSHOT"] = (drive.dir.path() / "shot.png").string();
-  return testkit::run_program("picture", env);
+testkit::ScreenshotRun run_picture(const testkit::TempDir& drive,
+                                   std::map<std::string, std::string> env = {}) {
+  env["VGADEMO_DRIVE_C"] = drive.path().string();
+  return testkit::run_with_screenshot("picture", env);
 }
 
 // The screenshot shows the file's pixels, bottom row first in the file, and its colours
 // with the two low bits dropped.
-void ExpectShowsPicture(const fs::path& shot, const std::string& file) {
-  const testkit::Png png = testkit::read_png(shot);
+void expect_shows_picture(const testkit::ScreenshotRun& r, const std::string& file) {
+  ASSERT_TRUE(r.file) << "no screenshot";
+  const testkit::Png& png = r.png;
   ASSERT_EQ(png.width, 320);
   ASSERT_EQ(png.height, 200);
   ASSERT_EQ(png.palette.size(), 256u);
   for (int i = 0; i < 256; ++i) {
     const auto at = [&](int offset) { return uint8_t(file[54 + 4 * i + offset]); };
-    const std::array<uint8_t, 3> want{Expand(at(2) / 4), Expand(at(1) / 4), Expand(at(0) / 4)};
+    const std::array<uint8_t, 3> want{expand(at(2) / 4), expand(at(1) / 4), expand(at(0) / 4)};
     EXPECT_EQ(png.palette[i], want) << "colour " << i;
   }
   int wrong = 0;
@@ -62,22 +60,22 @@ class PictureShows : public testing::TestWithParam<GoodFile> {};
 TEST_P(PictureShows, FinalScreenIsThePicture) {
   picture_test::Drive drive;
   drive.write_picture(GetParam().bytes);
-  const testkit::RunResult r = RunPicture(drive);
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, "");
-  ExpectShowsPicture(drive.dir.path() / "shot.png", picture_test::PictureFile());
+  const testkit::ScreenshotRun r = run_picture(drive.dir);
+  EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+  EXPECT_EQ(r.run.err, "");
+  EXPECT_EQ(r.run.out, "");
+  expect_shows_picture(r, picture_test::picture_file());
 
   // The corners, and a zero pixel that was never drawn yet shows colour 0.
-  const testkit::Png png = testkit::read_png(drive.dir.path() / "shot.png");
+  const testkit::Png& png = r.png;
   EXPECT_EQ(png.at(0, 199), 11);
   EXPECT_EQ(png.at(319, 199), 22);
   EXPECT_EQ(png.at(319, 0), 33);
   EXPECT_EQ(png.at(0, 0), 0);
-  EXPECT_EQ(png.palette[0], (std::array<uint8_t, 3>{Expand(50), Expand(25), Expand(2)}));
+  EXPECT_EQ(png.palette[0], (std::array<uint8_t, 3>{expand(50), expand(25), expand(2)}));
 }
 
-std::string OtherHeaders() {
+std::string other_headers() {
   // "XY", a 640 x -480, 24-bit, compressed picture whose pixels would lie at byte 54.
   std::string h = "XY";
   h += std::string(8, '\x7F');
@@ -89,29 +87,22 @@ std::string OtherHeaders() {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, PictureShows,
-    testing::Values(GoodFile{"Exact", picture_test::PictureFile()},
-                    GoodFile{"Longer", picture_test::PictureFile() + std::string(700, '\x09')},
+    testing::Values(GoodFile{"Exact", picture_test::picture_file()},
+                    GoodFile{"Longer", picture_test::picture_file() + std::string(700, '\x09')},
                     GoodFile{"HeadersDescribeAnotherPicture",
-                             picture_test::PictureFile(OtherHeaders())}),
+                             picture_test::picture_file(other_headers())}),
     [](const testing::TestParamInfo<GoodFile>& info) { return info.param.name; });
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 TEST(BundledPicture, IsTheGeneratorsOutputAndShowsAsItIs) {
-  const std::string bundled = Slurp(testkit::bundled_disk() / "#mydemo" / "yot.bmp");
+  const std::string bundled = testkit::read_file(testkit::bundled_disk() / "#mydemo" / "yot.bmp");
   ASSERT_EQ(bundled.size(), 65078u);
   EXPECT_TRUE(bundled == tools::picture::landscape_bmp())
       << "disk/#mydemo/yot.bmp is stale: regenerate it with make_picture";
   picture_test::Drive drive;
   drive.dir.copy_from_disk("#mydemo");
-  const testkit::RunResult r = RunPicture(drive);
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  ExpectShowsPicture(drive.dir.path() / "shot.png", bundled);
+  const testkit::ScreenshotRun r = run_picture(drive.dir);
+  EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+  expect_shows_picture(r, bundled);
 }
 
 enum class Shot { none, black };
@@ -139,43 +130,44 @@ TEST_P(PictureFails, EndsWithTheReport) {
   if (f.driver) dir.copy_from_disk("zq/bgi/TRI256.BGI");
   if (f.directory) fs::create_directories(dir.path() / "#mydemo");
   if (!f.file.empty()) dir.write("#mydemo/yot.bmp", f.file);
-  std::map<std::string, std::string> env{
-      {"VGADEMO_DRIVE_C", dir.path().string()},
-      {"VGADEMO_SCREENSHOT", (dir.path() / "shot.png").string()}};
+  std::map<std::string, std::string> env;
   if (!f.heap.empty()) env["VGADEMO_HEAP"] = f.heap;
-  const testkit::RunResult r = testkit::run_program("picture", env);
-  EXPECT_EQ(r.exit_code, f.code);
-  EXPECT_EQ(r.err, f.err);
-  const fs::path shot = dir.path() / "shot.png";
+  const testkit::ScreenshotRun r = run_picture(dir, env);
+  EXPECT_EQ(r.run.exit_code, f.code);
+  EXPECT_EQ(r.run.err, f.err);
   if (f.shot == Shot::none) {
-    EXPECT_FALSE(fs::exists(shot));
+    EXPECT_FALSE(r.file) << "a screenshot without graphics";
   } else {
-    const testkit::Png png = testkit::read_png(shot);
+    ASSERT_TRUE(r.file) << "no screenshot";
+    const testkit::Png& png = r.png;
     EXPECT_EQ(png.indices, std::vector<uint8_t>(64000, 0));
     for (const auto& c : png.palette) EXPECT_EQ(c, (std::array<uint8_t, 3>{0, 0, 0}));
   }
 }
 
-const std::string kWhole = picture_test::PictureFile();
+const std::string kWhole = picture_test::picture_file();
 
+const std::string kMain2 = "Runtime error 002 at PictureMain.\n";
+const std::string kMain3 = "Runtime error 003 at PictureMain.\n";
+const std::string kMain203 = "Runtime error 203 at PictureMain.\n";
+const std::string kRead100 = "Runtime error 100 at ReadPicture.\n";
+const std::string kNoGraphics = testkit::kNoGraphicsLine;
+
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Errors, PictureFails,
     testing::Values(
-        Failure{"NoFile", "", true, "", true, 2, "Runtime error 002 at PictureMain.\n", Shot::none},
-        Failure{"NoDirectory", "", false, "", true, 3, "Runtime error 003 at PictureMain.\n",
-                Shot::none},
-        Failure{"ShortHeader", kWhole.substr(0, 1000), true, "", true, 100,
-                "Runtime error 100 at ReadPicture.\n", Shot::black},
-        Failure{"HeaderOnly", kWhole.substr(0, 1078), true, "", true, 100,
-                "Runtime error 100 at ReadPicture.\n", Shot::black},
-        Failure{"OnePixelShort", kWhole.substr(0, 1078 + 63999), true, "", true, 100,
-                "Runtime error 100 at ReadPicture.\n", Shot::black},
+        //      name               file                            dir    heap     driver code err         shot
+        Failure{"NoFile",          "",                             true,  "",      true,  2,   kMain2,      Shot::none},
+        Failure{"NoDirectory",     "",                             false, "",      true,  3,   kMain3,      Shot::none},
+        Failure{"ShortHeader",     kWhole.substr(0, 1000),         true,  "",      true,  100, kRead100,    Shot::black},
+        Failure{"HeaderOnly",      kWhole.substr(0, 1078),         true,  "",      true,  100, kRead100,    Shot::black},
+        Failure{"OnePixelShort",   kWhole.substr(0, 1078 + 63999), true,  "",      true,  100, kRead100,    Shot::black},
         // The buffers come before the file: a small heap is reported even with no file.
-        Failure{"NoRoomForPixels", "", false, "63999", true, 203,
-                "Runtime error 203 at PictureMain.\n", Shot::none},
-        Failure{"NoRoomForHeader", kWhole, true, "64500", true, 203,
-                "Runtime error 203 at PictureMain.\n", Shot::none},
-        Failure{"NoDriver", kWhole, true, "", false, 1, testkit::kNoGraphicsLine, Shot::none}),
+        Failure{"NoRoomForPixels", "",                             false, "63999", true,  203, kMain203,    Shot::none},
+        Failure{"NoRoomForHeader", kWhole,                         true,  "64500", true,  203, kMain203,    Shot::none},
+        Failure{"NoDriver",        kWhole,                         true,  "",      false, 1,   kNoGraphics, Shot::none}),
     [](const testing::TestParamInfo<Failure>& info) { return info.param.name; });
+// clang-format on
 
 }  // namespace

@@ -14,7 +14,7 @@
 
 namespace {
 
-using picture_test::PictureColour;
+using picture_test::picture_colour;
 using platform::core::Nanos;
 
 // What the emulated PC looked like at each DAC load, and when graphics closed.
@@ -45,7 +45,7 @@ struct PixelTrace : platform::graph::Tracer {
 };
 
 // The whole main line in this process, with `watch` and `trace` looking on.
-int RunPicture(const picture_test::Drive& drive, Watcher& watch, PixelTrace* trace = nullptr) {
+int run_picture(const picture_test::Drive& drive, Watcher& watch, PixelTrace* trace = nullptr) {
   testkit::CapturedConsole console;
   const int code = platform::run_with(testkit::headless_settings(drive.dir.path()), "picture", [&] {
     platform::vga::adapter().add_dac_listener(&watch);
@@ -61,9 +61,9 @@ int RunPicture(const picture_test::Drive& drive, Watcher& watch, PixelTrace* tra
 
 TEST(PictureMainLine, DrawsUnderBlackThenFadesInFiftyStepsThenHolds) {
   picture_test::Drive drive;
-  drive.write_picture(picture_test::PictureFile());
+  drive.write_picture(picture_test::picture_file());
   Watcher watch;
-  ASSERT_EQ(RunPicture(drive, watch), 0);
+  ASSERT_EQ(run_picture(drive, watch), 0);
   ASSERT_EQ(watch.loads.size(), 52u);
 
   for (const auto& load : watch.loads) {
@@ -73,20 +73,20 @@ TEST(PictureMainLine, DrawsUnderBlackThenFadesInFiftyStepsThenHolds) {
   // The black load comes before anything is drawn, the fade after everything is.
   for (int i = 0; i < 256; ++i) EXPECT_EQ(watch.loads[0].dac[i], (platform::vga::Rgb6{0, 0, 0}));
   EXPECT_EQ(watch.loads[0].screen, std::vector<uint8_t>(64000, 0));
-  EXPECT_EQ(watch.loads[1].screen, picture_test::ScreenPixels());
+  EXPECT_EQ(watch.loads[1].screen, picture_test::screen_pixels());
   // Both buffers are back on the heap before the fade.
   EXPECT_GE(watch.loads[1].heap_free - watch.loads[0].heap_free, 64000u + 1078u);
 
   for (int n = 1; n <= 50; ++n) {
     for (int i = 0; i < 256; ++i) {
-      const auto p = PictureColour(i);
+      const auto p = picture_colour(i);
       const platform::vga::Rgb6 want{uint8_t(n * p.red / 50), uint8_t(n * p.green / 50),
                                      uint8_t(n * p.blue / 50)};
       ASSERT_EQ(watch.loads[n].dac[i], want) << "step " << n << ", entry " << i;
     }
   }
   for (int i = 0; i < 256; ++i) {
-    const auto p = PictureColour(i);
+    const auto p = picture_colour(i);
     EXPECT_EQ(watch.loads[51].dac[i], (platform::vga::Rgb6{p.red, p.green, p.blue}));
   }
   // The fade is not paced; the 3000 ms hold lies between the last load and the close.
@@ -98,9 +98,9 @@ TEST(PictureMainLine, DrawsUnderBlackThenFadesInFiftyStepsThenHolds) {
 
 TEST(PictureMainLine, FadeOfTheBrightestAndTheFaintestComponent) {
   picture_test::Drive drive;
-  drive.write_picture(picture_test::PictureFile());
+  drive.write_picture(picture_test::picture_file());
   Watcher watch;
-  ASSERT_EQ(RunPicture(drive, watch), 0);
+  ASSERT_EQ(run_picture(drive, watch), 0);
   ASSERT_EQ(watch.loads.size(), 52u);
   // Entry 1 is 255, 4, 3 in the file: red 63, green 1, blue 0.
   struct Step {
@@ -116,14 +116,14 @@ TEST(PictureMainLine, FadeOfTheBrightestAndTheFaintestComponent) {
 
 TEST(PictureMainLine, PutsEveryNonZeroPixelBottomRowFirst) {
   picture_test::Drive drive;
-  drive.write_picture(picture_test::PictureFile());
+  drive.write_picture(picture_test::picture_file());
   Watcher watch;
   PixelTrace trace;
-  ASSERT_EQ(RunPicture(drive, watch, &trace), 0);
+  ASSERT_EQ(run_picture(drive, watch, &trace), 0);
   std::vector<std::array<int, 3>> want;
   for (int y = 199; y >= 0; --y)
     for (int x = 0; x < 320; ++x)
-      if (const int c = picture_test::ScreenPixel(x, y); c != 0) want.push_back({x, y, c});
+      if (const int c = picture_test::screen_pixel(x, y); c != 0) want.push_back({x, y, c});
   ASSERT_EQ(trace.calls.size(), want.size());
   EXPECT_EQ(trace.calls.front(), (std::array<int, 3>{0, 199, 11}));
   EXPECT_EQ(trace.calls.back(), (std::array<int, 3>{319, 0, 33}));
@@ -132,9 +132,9 @@ TEST(PictureMainLine, PutsEveryNonZeroPixelBottomRowFirst) {
 
 TEST(PictureMainLine, ColourTableEntriesBecomeSixBitColours) {
   picture_test::Drive drive;
-  drive.write_picture(picture_test::PictureFile());
+  drive.write_picture(picture_test::picture_file());
   Watcher watch;
-  ASSERT_EQ(RunPicture(drive, watch), 0);
+  ASSERT_EQ(run_picture(drive, watch), 0);
   struct Entry {
     int index;
     RgbTriple want;
@@ -143,7 +143,7 @@ TEST(PictureMainLine, ColourTableEntriesBecomeSixBitColours) {
        {Entry{0, {50, 25, 2}}, Entry{1, {63, 1, 0}}, Entry{2, {1, 0, 63}}, Entry{3, {2, 16, 32}}})
     EXPECT_EQ(PicturePalette[e.index], e.want) << "entry " << e.index;
   for (int i = 0; i < 256; ++i) {
-    const auto p = PictureColour(i);
+    const auto p = picture_colour(i);
     EXPECT_EQ(PicturePalette[i], (RgbTriple{p.red, p.green, p.blue})) << "entry " << i;
   }
 }
@@ -151,10 +151,10 @@ TEST(PictureMainLine, ColourTableEntriesBecomeSixBitColours) {
 // A second run in the same process loads black first again, not the first run's colours.
 TEST(PictureMainLine, ASecondRunStartsFromBlack) {
   picture_test::Drive drive;
-  drive.write_picture(picture_test::PictureFile());
+  drive.write_picture(picture_test::picture_file());
   Watcher first, second;
-  ASSERT_EQ(RunPicture(drive, first), 0);
-  ASSERT_EQ(RunPicture(drive, second), 0);
+  ASSERT_EQ(run_picture(drive, first), 0);
+  ASSERT_EQ(run_picture(drive, second), 0);
   ASSERT_EQ(second.loads.size(), 52u);
   for (int i = 0; i < 256; ++i) EXPECT_EQ(second.loads[0].dac[i], (platform::vga::Rgb6{0, 0, 0}));
   EXPECT_EQ(second.loads[1].dac[1], (platform::vga::Rgb6{1, 0, 0}));

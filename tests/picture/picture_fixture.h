@@ -19,7 +19,7 @@ inline constexpr int kHeaderBytes = 1078;
 inline constexpr int kPixelBytes = 64000;
 
 // Colour-table entries with a point to them; the rest follow a formula.
-inline Colour8 TableEntry(int i) {
+inline Colour8 table_entry(int i) {
   switch (i) {
     case 0:
       return {200, 100, 8, 0x11};  // colour 0 is not black: it must fade in too
@@ -36,7 +36,7 @@ inline Colour8 TableEntry(int i) {
 
 // The colour number the screen shows at (x, y), y 0 at the top. Byte 0 of the pixels is
 // the bottom-left pixel, byte 319 the bottom-right, the last byte the top-right.
-inline uint8_t ScreenPixel(int x, int y) {
+inline uint8_t screen_pixel(int x, int y) {
   if (x == 0 && y == 199) return 11;
   if (x == 319 && y == 199) return 22;
   if (x == 319 && y == 0) return 33;
@@ -45,7 +45,7 @@ inline uint8_t ScreenPixel(int x, int y) {
 
 // The file: 14 + 40 header bytes (a plain 320 x 200 x 8 header unless told otherwise),
 // the colour table, the pixel bytes bottom row first.
-inline std::string PictureFile(const std::string& headers = "") {
+inline std::string picture_file(const std::string& headers = "") {
   std::string f;
   auto put16 = [&f](uint32_t v) {
     f += char(v & 0xFF);
@@ -76,22 +76,22 @@ inline std::string PictureFile(const std::string& headers = "") {
     f.resize(54, '\0');
   }
   for (int i = 0; i < 256; ++i) {
-    const Colour8 c = TableEntry(i);
+    const Colour8 c = table_entry(i);
     f += char(c.blue);
     f += char(c.green);
     f += char(c.red);
     f += char(c.reserved);
   }
   for (int y = 199; y >= 0; --y)
-    for (int x = 0; x < 320; ++x) f += char(ScreenPixel(x, y));
+    for (int x = 0; x < 320; ++x) f += char(screen_pixel(x, y));
   return f;
 }
 
 // What the screen holds, rows top to bottom.
-inline std::vector<uint8_t> ScreenPixels() {
+inline std::vector<uint8_t> screen_pixels() {
   std::vector<uint8_t> p;
   for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x) p.push_back(ScreenPixel(x, y));
+    for (int x = 0; x < 320; ++x) p.push_back(screen_pixel(x, y));
   return p;
 }
 
@@ -100,8 +100,8 @@ struct Rgb6 {
   uint8_t red, green, blue;
   friend bool operator==(const Rgb6&, const Rgb6&) = default;
 };
-inline Rgb6 PictureColour(int i) {
-  const Colour8 c = TableEntry(i);
+inline Rgb6 picture_colour(int i) {
+  const Colour8 c = table_entry(i);
   return {uint8_t(c.red / 4), uint8_t(c.green / 4), uint8_t(c.blue / 4)};
 }
 

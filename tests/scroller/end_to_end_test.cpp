@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,24 +14,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-std::string BundledFont() {
-  return Slurp(testkit::bundled_disk() / "Chars.bin");
+std::string golden_screen() {
+  return testkit::read_file(SCROLLER_GOLDEN_SCREEN);
 }
 
 struct Drive {
   explicit Drive(bool driver = true) {
     if (driver) dir.copy_from_disk("zq/bgi/TRI256.BGI");
   }
-  testkit::RunResult Run() const {
-    return testkit::run_program("scroller", {{"VGADEMO_DRIVE_C", dir.path().string()},
-                                             {"VGADEMO_SCREENSHOT", Shot().string()}});
+  testkit::ScreenshotRun run() const {
+    return testkit::run_with_screenshot("scroller", {{"VGADEMO_DRIVE_C", dir.path().string()}});
   }
-  fs::path Shot() const { return dir.path() / "shot.png"; }
   testkit::TempDir dir;
 };
 
@@ -45,17 +36,16 @@ struct Drive {
 TEST(ScrollerEndToEnd, FinalPictureIsTheGoldenOne) {
   Drive drive;
   drive.dir.copy_from_disk("Chars.bin");
-  const testkit::RunResult r = drive.Run();
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, "");
-  const std::string shot = Slurp(drive.Shot());
-  ASSERT_FALSE(shot.empty());
-  EXPECT_TRUE(shot == Slurp(SCROLLER_GOLDEN_SCREEN))
+  const testkit::ScreenshotRun r = drive.run();
+  EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+  EXPECT_EQ(r.run.err, "");
+  EXPECT_EQ(r.run.out, "");
+  ASSERT_TRUE(r.file && !r.file->empty());
+  EXPECT_TRUE(*r.file == golden_screen())
       << "the final picture differs from " << SCROLLER_GOLDEN_SCREEN;
   // What it shows: the copy strip at 183 and the moving strip at WaveTable[10] = 119,
   // grey text, nothing else lit.
-  const testkit::Png png = testkit::read_png(drive.Shot());
+  const testkit::Png& png = r.png;
   ASSERT_EQ(png.width, 320);
   ASSERT_EQ(png.height, 200);
   EXPECT_EQ(png.palette[17], (std::array<uint8_t, 3>{130, 130, 130}));
@@ -72,10 +62,11 @@ TEST(ScrollerEndToEnd, FinalPictureIsTheGoldenOne) {
 
 TEST(ScrollerEndToEnd, ALongerFontFileIsReadForItsFirst3072Bytes) {
   Drive drive;
-  drive.dir.write("Chars.bin", BundledFont() + std::string(100, '\xFF'));
-  const testkit::RunResult r = drive.Run();
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(Slurp(drive.Shot()), Slurp(SCROLLER_GOLDEN_SCREEN));
+  drive.dir.write("Chars.bin", testkit::read_file(testkit::bundled_disk() / "Chars.bin") +
+                                   std::string(100, '\xFF'));
+  const testkit::ScreenshotRun r = drive.run();
+  EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+  EXPECT_EQ(r.file.value_or(""), golden_screen());
 }
 
 struct Failure {
@@ -96,27 +87,30 @@ TEST_P(ScrollerFails, WithTheReportAndItsCode) {
   const Failure& f = GetParam();
   Drive drive(f.driver);
   if (f.font) drive.dir.write("Chars.bin", *f.font);
-  const testkit::RunResult r = drive.Run();
-  EXPECT_EQ(r.exit_code, f.exit_code);
-  EXPECT_EQ(r.err, f.err);
-  EXPECT_EQ(r.out, "");
+  const testkit::ScreenshotRun r = drive.run();
+  EXPECT_EQ(r.run.exit_code, f.exit_code);
+  EXPECT_EQ(r.run.err, f.err);
+  EXPECT_EQ(r.run.out, "");
   if (f.driver) {
     // Graphics were on and stay on: the picture at exit is the cleared 256-colour screen.
-    const testkit::Png png = testkit::read_png(drive.Shot());
+    ASSERT_TRUE(r.file) << "no screenshot";
+    const testkit::Png& png = r.png;
     ASSERT_EQ(png.width, 320);
     ASSERT_EQ(png.height, 200);
     EXPECT_EQ(png.indices, std::vector<uint8_t>(320 * 200, 0));
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Scroller, ScrollerFails,
     testing::Values(
-        Failure{"NoFont", true, std::nullopt, 2, "Runtime error 002 at LoadFont.\n"},
-        Failure{"ShortFont", true, std::string(3071, '\x55'), 100,
-                "Runtime error 100 at LoadFont.\n"},
-        Failure{"EmptyFont", true, std::string(), 100, "Runtime error 100 at LoadFont.\n"},
-        Failure{"NoDriver", false, std::string(3072, '\0'), 1, testkit::kNoGraphicsLine}),
+        //      name         driver font                       code err
+        Failure{"NoFont",    true,  std::nullopt,              2,   "Runtime error 002 at LoadFont.\n"},
+        Failure{"ShortFont", true,  std::string(3071, '\x55'), 100, "Runtime error 100 at LoadFont.\n"},
+        Failure{"EmptyFont", true,  std::string(),             100, "Runtime error 100 at LoadFont.\n"},
+        Failure{"NoDriver",  false, std::string(3072, '\0'),   1,   testkit::kNoGraphicsLine}),
     [](const testing::TestParamInfo<Failure>& info) { return info.param.name; });
+// clang-format on
 
 }  // namespace

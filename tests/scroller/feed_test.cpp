@@ -11,31 +11,31 @@
 
 namespace {
 
-using scroller_test::Code;
-using scroller_test::GlyphColour;
+using scroller_test::chr;
+using scroller_test::glyph_colour;
 using scroller_test::Recorder;
-using scroller_test::TestFont;
+using scroller_test::test_font;
 using Call = Recorder::Call;
 
 class Feed : public scroller_test::Scroller {
  protected:
   // The feed standing at the start of `codes`, `speed` columns a frame, strip at y 90.
-  void Ready(const scroller_test::FontFile& font, const std::string& codes, uint8_t speed) {
-    StartUp(font.bytes());
-    UseText(codes);
+  void ready(const scroller_test::FontFile& font, const std::string& codes, uint8_t speed) {
+    start_up(font.bytes());
+    use_text(codes);
     ScrollSpeed = speed;
     StripY = 90;
-    Record();
+    record();
   }
   // The 16 pixels of column `column` of glyph `code`, drawn at x.
-  static std::vector<Call> Column(const scroller_test::FontFile& font, int code, int column,
-                                  int x) {
+  static std::vector<Call> column_calls(const scroller_test::FontFile& font, int code, int column,
+                                        int x) {
     std::vector<Call> calls;
     for (int r = 0; r < 16; ++r)
-      calls.push_back({Recorder::kPixel, x, 90 + r, GlyphColour(font, code, r, column), 0});
+      calls.push_back({Recorder::kPixel, x, 90 + r, glyph_colour(font, code, r, column), 0});
     return calls;
   }
-  static void Append(std::vector<Call>& to, const std::vector<Call>& more) {
+  static void append(std::vector<Call>& to, const std::vector<Call>& more) {
     to.insert(to.end(), more.begin(), more.end());
   }
 };
@@ -52,14 +52,14 @@ TEST_F(Feed, LeastSignificantBitIsTheLeftmostColumnOfEachByte) {
     SCOPED_TRACE(testing::Message()
                  << "row " << c.row << " byte " << c.byte << " value " << int(c.value));
     scroller_test::FontFile font;
-    font.SetByte('B', c.row, c.byte, c.value);
+    font.set_byte('B', c.row, c.byte, c.value);
     // At 16 a frame the whole glyph enters at once, column 0 at x 304.
-    Ready(font, "B", 16);
+    ready(font, "B", 16);
     FeedColumns();
     for (int x = 304; x < 320; ++x)
       for (int r = 0; r < 16; ++r) {
         const int want = (x == 304 + c.column && r == c.row) ? 17 : r + 1;
-        ASSERT_EQ(Pixel(x, 90 + r), want) << "x " << x << ", row " << r;
+        ASSERT_EQ(pixel(x, 90 + r), want) << "x " << x << ", row " << r;
       }
     EXPECT_EQ(TextPos, 1);  // the one character done, the text starts again
     EXPECT_EQ(GlyphColumn, 0);
@@ -67,51 +67,51 @@ TEST_F(Feed, LeastSignificantBitIsTheLeftmostColumnOfEachByte) {
 }
 
 TEST_F(Feed, SpeedFourDrawsFourColumnsLeftToRightInGlyphOrder) {
-  const auto font = TestFont();
-  Ready(font, "AA", 4);
+  const auto font = test_font();
+  ready(font, "AA", 4);
   GlyphColumn = 4;  // mid-glyph
   FeedColumns();
   std::vector<Call> want;
-  for (int i = 0; i < 4; ++i) Append(want, Column(font, 'A', 4 + i, 316 + i));
+  for (int i = 0; i < 4; ++i) append(want, column_calls(font, 'A', 4 + i, 316 + i));
   EXPECT_EQ(recorder.calls, want);
   EXPECT_EQ(TextPos, 1);
   EXPECT_EQ(GlyphColumn, 8);
 }
 
 TEST_F(Feed, SlowingFromFourToOneFillsTheGapWithTheSpaceGlyphThenDrawsOneColumn) {
-  const auto font = TestFont();
-  Ready(font, Code(128) + "A", 4);
+  const auto font = test_font();
+  ready(font, chr(128) + "A", 4);
   FeedColumns();
   std::vector<Call> want;
-  for (int x = 316; x < 320; ++x) Append(want, Column(font, ' ', 0, x));
-  Append(want, Column(font, 'A', 0, 319));
+  for (int x = 316; x < 320; ++x) append(want, column_calls(font, ' ', 0, x));
+  append(want, column_calls(font, 'A', 0, 319));
   EXPECT_EQ(recorder.calls, want);
   EXPECT_EQ(ScrollSpeed, 1);
   EXPECT_EQ(TextPos, 2);
   EXPECT_EQ(GlyphColumn, 1);
   // The fill's space column survives left of the new column: its ink at rows 0, 1, 15.
-  EXPECT_EQ(Pixel(318, 90), 17);
-  EXPECT_EQ(Pixel(318, 91), 17);
-  EXPECT_EQ(Pixel(318, 92), 3);
-  EXPECT_EQ(Pixel(318, 105), 17);
+  EXPECT_EQ(pixel(318, 90), 17);
+  EXPECT_EQ(pixel(318, 91), 17);
+  EXPECT_EQ(pixel(318, 92), 3);
+  EXPECT_EQ(pixel(318, 105), 17);
 }
 
 TEST_F(Feed, SpeedingUpFillsTheOldGapThenDrawsOverIt) {
-  const auto font = TestFont();
-  Ready(font, Code(129) + "A", 1);
+  const auto font = test_font();
+  ready(font, chr(129) + "A", 1);
   FeedColumns();
-  std::vector<Call> want = Column(font, ' ', 0, 319);
-  Append(want, Column(font, 'A', 0, 318));
-  Append(want, Column(font, 'A', 1, 319));
+  std::vector<Call> want = column_calls(font, ' ', 0, 319);
+  append(want, column_calls(font, 'A', 0, 318));
+  append(want, column_calls(font, 'A', 1, 319));
   EXPECT_EQ(recorder.calls, want);
 }
 
 TEST_F(Feed, APauseDrawsOnlyTheFillAndThenNothingWhileItRuns) {
-  const auto font = TestFont();
-  Ready(font, Code(133) + "A", 2);
+  const auto font = test_font();
+  ready(font, chr(133) + "A", 2);
   FeedColumns();
-  std::vector<Call> want = Column(font, ' ', 0, 318);
-  Append(want, Column(font, ' ', 0, 319));
+  std::vector<Call> want = column_calls(font, ' ', 0, 318);
+  append(want, column_calls(font, ' ', 0, 319));
   EXPECT_EQ(recorder.calls, want);
   EXPECT_TRUE(Paused);
   EXPECT_EQ(PauseFrames, 100);
@@ -126,13 +126,13 @@ TEST_F(Feed, APauseDrawsOnlyTheFillAndThenNothingWhileItRuns) {
 }
 
 TEST_F(Feed, APauseDuringAPauseChangesNothing) {
-  const auto font = TestFont();
-  Ready(font, Code(133) + Code(133) + "A", 1);
+  const auto font = test_font();
+  ready(font, chr(133) + chr(133) + "A", 1);
   FeedColumns();
   EXPECT_TRUE(Paused);
   EXPECT_EQ(PauseFrames, 100);
   EXPECT_EQ(TextPos, 3);
-  EXPECT_EQ(recorder.Pixels(), Column(font, ' ', 0, 319));
+  EXPECT_EQ(recorder.pixels(), column_calls(font, ' ', 0, 319));
 }
 
 // Each colour command and the palette it changes, obeyed on their own.
@@ -156,7 +156,7 @@ TEST_F(Feed, ColourCommandsChangeOnlyThePaletteTheyName) {
                        Case{162, before, false, false}, Case{169, before, false, false},
                        Case{173, before, false, false}, Case{255, before, false, false}}) {
     SCOPED_TRACE(testing::Message() << "code " << c.code);
-    Ready(TestFont(), Code(c.code) + "A", 1);
+    ready(test_font(), chr(c.code) + "A", 1);
     DacPalette.at(17) = before;
     BackPalette.at(4).Green = 7;  // 161 clears it, 160 sets it to red
     const PaletteTable back = BackPalette, bar = BarPalette;
@@ -185,16 +185,16 @@ TEST_F(Feed, SpeedCommands) {
   for (const SpeedCase c : {SpeedCase{128, 8, 1}, SpeedCase{129, 8, 2}, SpeedCase{130, 8, 4},
                             SpeedCase{131, 4, 8}, SpeedCase{132, 8, 16}}) {
     SCOPED_TRACE(testing::Message() << "code " << c.code);
-    const auto font = TestFont();
-    Ready(font, Code(c.code) + "AA", uint8_t(c.from));
+    const auto font = test_font();
+    ready(font, chr(c.code) + "AA", uint8_t(c.from));
     FeedColumns();
     EXPECT_EQ(ScrollSpeed, c.speed);
     EXPECT_FALSE(Paused);
     // The new speed's columns end at x 319.
-    const std::vector<Call> pixels = recorder.Pixels();
+    const std::vector<Call> pixels = recorder.pixels();
     ASSERT_GE(pixels.size(), 16u * c.speed);
     EXPECT_EQ(std::vector<Call>(pixels.end() - 16, pixels.end()),
-              Column(font, 'A', c.speed - 1, 319));
+              column_calls(font, 'A', c.speed - 1, 319));
     EXPECT_EQ(GlyphColumn, c.speed % 16);
   }
 }
@@ -205,7 +205,7 @@ TEST_F(Feed, MovingTheCopyStripTakesItsContentShiftedAndRepaintsTheOldPlace) {
   };
   for (const Case c : {Case{170, 48, 0}, Case{171, 0, 48}, Case{172, 48, 183}}) {
     SCOPED_TRACE(testing::Message() << "code " << c.code);
-    Ready(TestFont(), Code(c.code) + "A", 2);
+    ready(test_font(), chr(c.code) + "A", 2);
     CopyY = c.from;
     // The old place in colours 30..45 by row, with marks at x 2 and x 319 of row 5.
     for (int r = 0; r < 16; ++r) {
@@ -221,30 +221,30 @@ TEST_F(Feed, MovingTheCopyStripTakesItsContentShiftedAndRepaintsTheOldPlace) {
     // The old place black; the new one its content two columns further left, and the
     // bars in the two columns it leaves.
     for (int r = 0; r < 16; ++r) {
-      EXPECT_EQ(Pixel(160, c.from + r), 0) << "row " << r;
-      EXPECT_EQ(Pixel(160, c.to + r), 30 + r) << "row " << r;
-      EXPECT_EQ(Pixel(318, c.to + r), r + 1) << "row " << r;
-      EXPECT_EQ(Pixel(319, c.to + r), r + 1) << "row " << r;
+      EXPECT_EQ(pixel(160, c.from + r), 0) << "row " << r;
+      EXPECT_EQ(pixel(160, c.to + r), 30 + r) << "row " << r;
+      EXPECT_EQ(pixel(318, c.to + r), r + 1) << "row " << r;
+      EXPECT_EQ(pixel(319, c.to + r), r + 1) << "row " << r;
     }
-    EXPECT_EQ(Pixel(0, c.to + 5), 77);
-    EXPECT_EQ(Pixel(317, c.to + 5), 78);
+    EXPECT_EQ(pixel(0, c.to + 5), 77);
+    EXPECT_EQ(pixel(317, c.to + 5), 78);
     EXPECT_EQ(platform::graph::GetColor(), 16);
   }
 }
 
 TEST_F(Feed, ASpeedCommandRightAfterAPauseHoldsWhileThePauseRuns) {
-  const auto font = TestFont();
-  StartUp(font.bytes());
-  UseText(Code(133) + Code(130) + "AB");
-  Record();
+  const auto font = test_font();
+  start_up(font.bytes());
+  use_text(chr(133) + chr(130) + "AB");
+  record();
   // The real frame loop: frame 1 meets the pause, then the speed command.
   DrawFrame();
   EXPECT_TRUE(Paused);
   EXPECT_EQ(ScrollSpeed, 4);
-  std::vector<Call> want = Column(font, ' ', 0, 319);  // the fill of speed 1
-  for (int i = 0; i < 4; ++i) Append(want, Column(font, 'A', i, 316 + i));
+  std::vector<Call> want = column_calls(font, ' ', 0, 319);  // the fill of speed 1
+  for (int i = 0; i < 4; ++i) append(want, column_calls(font, 'A', i, 316 + i));
   for (Call& c : want) c.b += 100 - 90;  // the strip is at WaveTable[0] = 100
-  EXPECT_EQ(recorder.Pixels(), want);
+  EXPECT_EQ(recorder.pixels(), want);
   EXPECT_EQ(GlyphColumn, 4);
 
   // Frames 2 to 102: shifted by 4 each, nothing fed; the pause ends in frame 102.
@@ -254,7 +254,7 @@ TEST_F(Feed, ASpeedCommandRightAfterAPauseHoldsWhileThePauseRuns) {
     EXPECT_TRUE(Paused);
     const int before = StripY;
     DrawFrame();
-    EXPECT_EQ(recorder.Pixels(), std::vector<Call>{});
+    EXPECT_EQ(recorder.pixels(), std::vector<Call>{});
     const auto capture = std::find_if(recorder.calls.begin(), recorder.calls.end(),
                                       [](const Call& c) { return c.kind == Recorder::kGetImage; });
     ASSERT_NE(capture, recorder.calls.end());
@@ -265,13 +265,13 @@ TEST_F(Feed, ASpeedCommandRightAfterAPauseHoldsWhileThePauseRuns) {
   EXPECT_EQ(GlyphColumn, 4);
   recorder.calls.clear();
   DrawFrame();
-  EXPECT_EQ(recorder.Pixels().size(), 16u);
+  EXPECT_EQ(recorder.pixels().size(), 16u);
   EXPECT_EQ(GlyphColumn, 5);
 }
 
 TEST_F(Feed, ATextEndingInACommandStartsAgainOnTheCommandPath) {
-  const auto font = TestFont();
-  Ready(font, "A" + Code(129), 16);
+  const auto font = test_font();
+  ready(font, "A" + chr(129), 16);
   FeedColumns();  // all of 'A'
   EXPECT_EQ(TextPos, 2);
   recorder.calls.clear();
@@ -280,24 +280,19 @@ TEST_F(Feed, ATextEndingInACommandStartsAgainOnTheCommandPath) {
   EXPECT_EQ(TextPos, 1);
   EXPECT_EQ(GlyphColumn, 2);
   std::vector<Call> want;
-  for (int x = 304; x < 320; ++x) Append(want, Column(font, ' ', 0, x));  // the fill of 16
-  Append(want, Column(font, 'A', 0, 318));
-  Append(want, Column(font, 'A', 1, 319));
-  EXPECT_EQ(recorder.Pixels(), want);
+  for (int x = 304; x < 320; ++x) append(want, column_calls(font, ' ', 0, x));  // the fill of 16
+  append(want, column_calls(font, 'A', 0, 318));
+  append(want, column_calls(font, 'A', 1, 319));
+  EXPECT_EQ(recorder.pixels(), want);
 }
 
 TEST_F(Feed, ACodeWithoutAGlyphIsARangeError) {
-  StartUp(TestFont().bytes());
-  UseText("A" + Code(31));
+  start_up(test_font().bytes());
+  use_text("A" + chr(31));
   ScrollSpeed = 16;
   FeedColumns();
-  try {
-    FeedColumns();
-    ADD_FAILURE() << "no run-time error";
-  } catch (const platform::core::ProgramExit& e) {
-    EXPECT_EQ(e.code, 201);
-  }
-  EXPECT_EQ(console.err(), "Runtime error 201 at FeedColumns.\n");
+  EXPECT_EQ(console.err(), "");
+  EXPECT_RUN_ERROR(201, "FeedColumns", FeedColumns());
 }
 
 // Every table is range-checked: an index that has left its range, whichever table it
@@ -318,18 +313,10 @@ TEST_F(Feed, AnIndexOutsideItsTableIsARangeError) {
            Case{"GlyphColumn 16", [] { GlyphColumn = 16; }, FeedColumns, "PutGlyphColumn"},
        }) {
     SCOPED_TRACE(c.what);
-    StartUp(TestFont().bytes());
-    UseText("AB");
+    start_up(test_font().bytes());
+    use_text("AB");
     c.spoil();
-    const size_t reported = console.err().size();
-    try {
-      c.run();
-      ADD_FAILURE() << "no run-time error";
-    } catch (const platform::core::ProgramExit& e) {
-      EXPECT_EQ(e.code, 201);
-    }
-    EXPECT_EQ(console.err().substr(reported),
-              std::string("Runtime error 201 at ") + c.place + ".\n");
+    EXPECT_RUN_ERROR(201, c.place, c.run());
   }
 }
 

@@ -73,7 +73,7 @@ const std::vector<After> kTable = {
 };
 
 // Glyph columns passed from (pos0, col0) to (pos1, col1), stepping over command codes.
-int ColumnsBetween(int pos, int column, int pos1, int column1) {
+int columns_between(int pos, int column, int pos1, int column1) {
   int fed = 0;
   while (pos != pos1 || column != column1) {
     if (ScrollText.at(pos) < 128) {
@@ -89,7 +89,7 @@ int ColumnsBetween(int pos, int column, int pos1, int column1) {
 class FrameLoop : public scroller_test::Scroller {};
 
 TEST_F(FrameLoop, StateAfterGivenFramesAndColumnsFedInAll) {
-  StartUpWithBundledFont();
+  start_up_with_bundled_font();
   std::map<int, After> table;
   for (const After& a : kTable) table[a.frame] = a;
   int fed = 0, frames = 0;
@@ -97,7 +97,7 @@ TEST_F(FrameLoop, StateAfterGivenFramesAndColumnsFedInAll) {
     const int frame = FrameNo, pos = TextPos, column = GlyphColumn;
     DrawFrame();
     ++frames;
-    fed += ColumnsBetween(pos, column, TextPos, GlyphColumn);
+    fed += columns_between(pos, column, TextPos, GlyphColumn);
     ASSERT_EQ(FrameNo, frame + 1);
     ASSERT_EQ(StripY, WaveTable.at((frame - 1) % 100)) << "frame " << frame;
 
@@ -128,7 +128,7 @@ TEST_F(FrameLoop, StateAfterGivenFramesAndColumnsFedInAll) {
 }
 
 TEST_F(FrameLoop, WaveTable) {
-  StartUpWithBundledFont();
+  start_up_with_bundled_font();
   struct Entry {
     int index, y;
   };
@@ -143,7 +143,7 @@ TEST_F(FrameLoop, WaveTable) {
 }
 
 TEST_F(FrameLoop, StartUpPaletteAndFirstStrip) {
-  StartUpWithBundledFont();
+  start_up_with_bundled_font();
   const auto& dac = platform::vga::adapter().dac();
   for (int i = 0; i < 256; ++i) {
     const platform::vga::Rgb6 want =
@@ -151,12 +151,12 @@ TEST_F(FrameLoop, StartUpPaletteAndFirstStrip) {
     EXPECT_EQ(dac[i], want) << "register " << i;
   }
   for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; x += 53) ASSERT_EQ(Pixel(x, y), y < 16 ? y + 1 : 0) << x << ", " << y;
+    for (int x = 0; x < 320; x += 53) ASSERT_EQ(pixel(x, y), y < 16 ? y + 1 : 0) << x << ", " << y;
 }
 
 TEST_F(FrameLoop, FrameOnePicksTheStripUpAtZeroAndPutsItAtHundredAndAtZero) {
-  StartUpWithBundledFont();
-  Record();
+  start_up_with_bundled_font();
+  record();
   DrawFrame();
   const std::vector<Call> want_start = {
       {Recorder::kSetColor, 0, 0, 0, 0},   {Recorder::kGetImage, 1, 0, 319, 15},
@@ -172,14 +172,14 @@ TEST_F(FrameLoop, FrameOnePicksTheStripUpAtZeroAndPutsItAtHundredAndAtZero) {
     const bool strip = y >= 100 && y < 116, copy = y < 16;
     for (int x = 0; x < 320; ++x) {
       const int want = strip ? y - 100 + 1 : copy ? y + 1 : 0;
-      ASSERT_EQ(Pixel(x, y), want) << x << ", " << y;
+      ASSERT_EQ(pixel(x, y), want) << x << ", " << y;
     }
   }
 }
 
 TEST_F(FrameLoop, MovingStripAndEraseLinesStayInTheirBandAndOffTheCopyStrip) {
-  StartUpWithBundledFont();
-  Record();
+  start_up_with_bundled_font();
+  record();
   auto copy_place = [](int y0, int y1) {
     for (const int c : {0, 48, 183})
       if (y0 >= c && y1 <= c + 15) return true;
@@ -229,7 +229,7 @@ struct DacLoads : platform::vga::DacListener {
 };
 
 TEST_F(FrameLoop, EachFrameLoadsTheBarsWithTheBandSwingingAndCycling) {
-  StartUpWithBundledFont();
+  start_up_with_bundled_font();
   DacLoads loads;
   platform::vga::adapter().add_dac_listener(&loads);
   while (FrameNo <= FrameCount) DrawFrame();

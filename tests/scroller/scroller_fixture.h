@@ -22,11 +22,11 @@ namespace scroller_test {
 class FontFile {
  public:
   FontFile() : bytes_(3072, '\0') {}
-  FontFile& Set(int code, int row, int column) {
+  FontFile& set(int code, int row, int column) {
     bytes_[32 * (code - 32) + 2 * row + column / 8] |= char(1 << (column % 8));
     return *this;
   }
-  FontFile& SetByte(int code, int row, int byte, uint8_t value) {
+  FontFile& set_byte(int code, int row, int byte, uint8_t value) {
     bytes_[32 * (code - 32) + 2 * row + byte] = char(value);
     return *this;
   }
@@ -39,20 +39,20 @@ class FontFile {
 // 'A' is a diagonal, column g set in row g only, so a flip of rows or columns, a wrong
 // column or an off-by-one all show. The space has ink of its own (column 0 at rows 0, 1
 // and 15, column 1 at row 7) so the gap fill's use of it shows too.
-inline FontFile TestFont() {
+inline FontFile test_font() {
   FontFile f;
-  for (int g = 0; g < 16; ++g) f.Set('A', g, g);
-  f.Set(' ', 0, 0).Set(' ', 1, 0).Set(' ', 15, 0).Set(' ', 7, 1);
+  for (int g = 0; g < 16; ++g) f.set('A', g, g);
+  f.set(' ', 0, 0).set(' ', 1, 0).set(' ', 15, 0).set(' ', 7, 1);
   return f;
 }
 
 // Colour of row r of column `column` of glyph `code` in `font`, as the feed draws it.
-inline int GlyphColour(const FontFile& font, int code, int row, int column) {
+inline int glyph_colour(const FontFile& font, int code, int row, int column) {
   const uint8_t byte = uint8_t(font.bytes()[32 * (code - 32) + 2 * row + column / 8]);
   return (byte >> (column % 8)) & 1 ? 17 : row + 1;
 }
 
-inline std::string Code(int c) {
+inline std::string chr(int c) {
   return std::string(1, char(c));
 }
 
@@ -80,7 +80,7 @@ struct Recorder : platform::graph::Tracer {
   }
   void set_color(uint16_t colour) override { calls.push_back({kSetColor, colour, 0, 0, 0}); }
 
-  std::vector<Call> Pixels() const {
+  std::vector<Call> pixels() const {
     std::vector<Call> p;
     for (const Call& c : calls)
       if (c.kind == kPixel) p.push_back(c);
@@ -100,26 +100,26 @@ class Scroller : public testing::Test {
   void SetUp() override { drive.copy_from_disk("zq/bgi/TRI256.BGI"); }
   void TearDown() override { platform::graph::set_tracer(nullptr); }
 
-  void StartUp(const std::string& font) {
+  void start_up(const std::string& font) {
     drive.write("Chars.bin", font);
     platform::reset(testkit::headless_settings(drive.path()));
     VideoSupportStartUp();
     ScrollerStartUp();
   }
-  void StartUpWithBundledFont() {
+  void start_up_with_bundled_font() {
     drive.copy_from_disk("Chars.bin");
     platform::reset(testkit::headless_settings(drive.path()));
     VideoSupportStartUp();
     ScrollerStartUp();
   }
   // Replaces the text and puts the feed at its start.
-  void UseText(const std::string& codes) {
+  void use_text(const std::string& codes) {
     ClearText();
     AppendText(codes);
   }
-  void Record() { platform::graph::set_tracer(&recorder); }
+  void record() { platform::graph::set_tracer(&recorder); }
 
-  static int Pixel(int x, int y) { return platform::vga::adapter().pixels()[y * 320 + x]; }
+  static int pixel(int x, int y) { return platform::vga::adapter().pixels()[y * 320 + x]; }
 
   testkit::TempDir drive;
   testkit::CapturedConsole console;

@@ -9,18 +9,18 @@
 
 namespace {
 
-using scroller_test::Code;
+using scroller_test::chr;
 
 class Text : public scroller_test::Scroller {};
 
-std::string TextAt(int from, int count) {
+std::string text_at(int from, int count) {
   std::string s;
   for (int i = from; i < from + count; ++i) s += char(ScrollText.at(i));
   return s;
 }
 
 TEST_F(Text, StartUpHoldsStringsOneToFour) {
-  StartUpWithBundledFont();
+  start_up_with_bundled_font();
   EXPECT_EQ(TextLength, 228);
   std::vector<int> commands;
   for (int i = 1; i <= 250; ++i)
@@ -37,13 +37,13 @@ TEST_F(Text, StartUpHoldsStringsOneToFour) {
         Command{198, 132}, Command{222, 133}, Command{224, 129}})
     EXPECT_EQ(ScrollText.at(c.pos), c.code) << "position " << c.pos;
   // Some of the words, and string 4's end.
-  EXPECT_EQ(TextAt(3, 17), " Hi everybody!   ");
-  EXPECT_EQ(TextAt(31, 39), " This is our Demo for Ox Varne party ! ");
-  EXPECT_EQ(TextAt(76, 47), "    This demo is written by  Kolm ZVT and Yot. ");
-  EXPECT_EQ(TextAt(125, 34), " (They're three fantastic coders. ");
-  EXPECT_EQ(TextAt(163, 35), "  This whole demo is written in    ");
-  EXPECT_EQ(TextAt(199, 23), "        Zephyr Quill!  ");
-  EXPECT_EQ(TextAt(225, 4), "    ");
+  EXPECT_EQ(text_at(3, 17), " Hi everybody!   ");
+  EXPECT_EQ(text_at(31, 39), " This is our Demo for Ox Varne party ! ");
+  EXPECT_EQ(text_at(76, 47), "    This demo is written by  Kolm ZVT and Yot. ");
+  EXPECT_EQ(text_at(125, 34), " (They're three fantastic coders. ");
+  EXPECT_EQ(text_at(163, 35), "  This whole demo is written in    ");
+  EXPECT_EQ(text_at(199, 23), "        Zephyr Quill!  ");
+  EXPECT_EQ(text_at(225, 4), "    ");
   // Strings 5 and 6 are not there: nothing after 228.
   for (int i = 229; i <= 250; ++i) EXPECT_EQ(ScrollText.at(i), 0) << "position " << i;
   EXPECT_EQ(TextPos, 1);
@@ -51,7 +51,7 @@ TEST_F(Text, StartUpHoldsStringsOneToFour) {
 }
 
 TEST_F(Text, AStringThatWouldPass248IsDroppedWhole) {
-  StartUpWithBundledFont();
+  start_up_with_bundled_font();
   struct Case {
     int before, length;
     bool kept;
@@ -70,13 +70,13 @@ TEST_F(Text, AStringThatWouldPass248IsDroppedWhole) {
 }
 
 TEST_F(Text, AShorterStringStillFitsAfterADrop) {
-  StartUpWithBundledFont();
+  start_up_with_bundled_font();
   ClearText();
   AppendText(std::string(240, 'a'));
   AppendText("0123456789");  // would make 250
-  AppendText(Code(130) + "1234567");
+  AppendText(chr(130) + "1234567");
   EXPECT_EQ(TextLength, 248);
-  EXPECT_EQ(TextAt(240, 9), "a" + Code(130) + "1234567");
+  EXPECT_EQ(text_at(240, 9), "a" + chr(130) + "1234567");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <png.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,60 +13,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <random>
 #include <thread>
 
+#include "platform/dos/dos.h"
 #include "platform/graph/graph.h"
 #include "platform/platform.h"
 
 namespace testkit {
 
 namespace fs = std::filesystem;
-
-TempDir::TempDir() {
-  std::random_device rd;
-  const auto base = fs::temp_directory_path();
-  for (;;) {
-    path_ = base / ("vgademo-test-" + std::to_string(rd()));
-    std::error_code ec;
-    if (fs::create_directory(path_, ec)) break;
-  }
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
-fs::path TempDir::write(const fs::path& relative, const std::string& bytes) const {
-  const auto p = path_ / relative;
-  fs::create_directories(p.parent_path());
-  std::ofstream f(p, std::ios::binary);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return p;
-}
-
-void TempDir::copy_from_disk(const fs::path& relative) const {
-  const auto from = bundled_disk() / relative;
-  const auto to = path_ / relative;
-  fs::create_directories(to.parent_path());
-  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-}
-
-fs::path bundled_disk() {
-  return fs::path(VGADEMO_SOURCE_DIR) / "disk";
-}
-
-platform::core::Settings headless_settings(const fs::path& drive_c) {
-  platform::core::Settings s;
-  s.drive_c = drive_c;
-  s.display = platform::core::Display::headless;
-  s.clock = platform::core::ClockMode::virtual_time;
-  s.speed = 1.0;
-  s.time_of_day_ns = 12LL * 3600 * platform::core::kSecond;
-  return s;
-}
 
 CapturedConsole::CapturedConsole(const std::string& input) : in_(input) {
   saved_ = platform::core::streams();
@@ -89,14 +45,22 @@ Machine::~Machine() {
   platform::graph::set_tracer(nullptr);
 }
 
-namespace {
-
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
+void for_each_drive_walk(const std::function<void()>& body) {
+  using platform::dos::DriveWalk;
+  for (const DriveWalk walk : {DriveWalk::kernel, DriveWalk::by_hand}) {
+    SCOPED_TRACE(walk == DriveWalk::kernel ? "the kernel's walk" : "the walk by hand");
+    platform::dos::set_drive_walk(walk);
+    body();
+  }
+  platform::dos::set_drive_walk(DriveWalk::kernel);
 }
 
-}  // namespace
+bool is_open_on(int fd, const fs::path& path) {
+  struct stat a {
+  }, b{};
+  return ::fstat(fd, &a) == 0 && ::lstat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
 
 fs::path bin_dir() {
   return fs::path(VGADEMO_BINARY_DIR) / "bin";
@@ -143,12 +107,25 @@ RunningProgram::RunningProgram(const Launch& launch) {
                  ::dup2(fd_out, 1) >= 0 && ::dup2(fd_err, 2) >= 0 &&
                  (cwd.empty() || ::chdir(cwd.c_str()) == 0);
     if (ready && launch.file_size_limit) {
-      // Writes past the limit fail with EFBIG instead of raising SIGXFSZ.
-      ::signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{static_cast<rlim_t>(*launch.file_size_limit),
                          static_cast<rlim_t>(*launch.file_size_limit)};
       ready = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
     }
+    if (ready && launch.memory_limit) {
+      const rlimit limit{static_cast<rlim_t>(*launch.memory_limit),
+                         static_cast<rlim_t>(*launch.memory_limit)};
+      ready = ::setrlimit(RLIMIT_AS, &limit) == 0;
+    }
+    if (ready && launch.stderr_to_closed_pipe) {
+      int p[2];
+      ready = ::pipe(p) == 0 && ::dup2(p[1], 2) >= 0;
+      if (ready) {
+        ::close(p[0]);
+        ::close(p[1]);
+      }
+    }
+    if (ready && launch.own_process_group) ready = ::setpgid(0, 0) == 0;
+    for (const int fd : launch.closed_fds) ::close(fd);
     if (ready) ::execve(exe.c_str(), argv.data(), envp.data());
     const int why = errno;
     [[maybe_unused]] const ssize_t n = ::write(report[1], &why, sizeof why);
@@ -175,6 +152,10 @@ RunningProgram::~RunningProgram() {
   }
 }
 
+void RunningProgram::signal(int signal, bool to_group) const {
+  if (pid_ > 0) ::kill(to_group ? -pid_ : pid_, signal);
+}
+
 RunResult RunningProgram::finish(std::optional<std::chrono::seconds> deadline) {
   RunResult r;
   if (pid_ <= 0) return r;
@@ -197,8 +178,8 @@ RunResult RunningProgram::finish(std::optional<std::chrono::seconds> deadline) {
   pid_ = -1;
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
   r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.out = slurp(io_.path() / "stdout");
-  r.err = slurp(io_.path() / "stderr");
+  r.out = read_file(io_.path() / "stdout");
+  r.err = read_file(io_.path() / "stderr");
   return r;
 }
 
@@ -264,6 +245,42 @@ Png read_png(const fs::path& path) {
     return Png{};
   }
   return out;
+}
+
+ScreenshotRun run_with_screenshot(Launch launch) {
+  const TempDir out;
+  const fs::path shot = out.path() / "shot.png";
+  launch.env["VGADEMO_SCREENSHOT"] = shot.string();
+  ScreenshotRun r;
+  r.run = run_program(launch);
+  if (fs::exists(shot)) {
+    r.file = read_file(shot);
+    r.png = read_png(shot);
+  }
+  return r;
+}
+
+ScreenshotRun run_with_screenshot(const std::string& program,
+                                  const std::map<std::string, std::string>& env) {
+  return run_with_screenshot(Launch{.program = program, .env = env});
+}
+
+::testing::AssertionResult ends_in_run_error(int code, const std::string& place,
+                                             const std::function<void()>& body) {
+  auto* const err = dynamic_cast<std::ostringstream*>(platform::core::streams().err);
+  if (!err) return ::testing::AssertionFailure() << "the error stream is not captured";
+  const std::size_t before = err->str().size();
+  const int got = exit_code_of(body);
+  const std::string wrote = err->str().substr(before);
+  char digits[4];
+  std::snprintf(digits, sizeof digits, "%03d", code);
+  const std::string want = std::string("Runtime error ") + digits + " at " + place + ".\n";
+  if (got == code && wrote == want) return ::testing::AssertionSuccess();
+  auto failure = ::testing::AssertionFailure();
+  if (got != code) failure << (got < 0 ? "it did not end" : "it ended with " + std::to_string(got));
+  if (got != code && wrote != want) failure << "; ";
+  if (wrote != want) failure << "it wrote \"" << wrote << "\"";
+  return failure << " (want " << code << " and \"" << want << "\")";
 }
 
 }  // namespace testkit

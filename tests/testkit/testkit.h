@@ -1,46 +1,38 @@
-// Shared test helpers: a drive C: in a temporary directory, captured console streams,
-// headless settings, running a built program, and reading a PNG back.
+// The test kit: the kit (kit/kit.h) and, on top of it, what only GoogleTest tests use:
+// captured console streams, a machine for calling routines directly, running a built
+// program, reading a PNG back, and EXPECT_RUN_ERROR.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "kit/kit.h"
 #include "platform/core/core.h"
 
 namespace testkit {
 
-// A fresh directory, removed again at the end of the test.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  // Writes `bytes` to `relative` (directories made as needed); returns the host path.
-  std::filesystem::path write(const std::filesystem::path& relative,
-                              const std::string& bytes) const;
-  // Copies a file or directory tree of the bundled disk/ (e.g. "zq", "VGA.BGI") in.
-  void copy_from_disk(const std::filesystem::path& relative) const;
+using kit::bundled_disk;
+using kit::exit_code_of;
+using kit::headless_settings;
+using kit::read_file;
+using kit::TempDir;
 
- private:
-  std::filesystem::path path_;
-};
-
-// The bundled drive C: of the source tree.
-std::filesystem::path bundled_disk();
-
-// Headless, virtual clock, speed 1, time 12:00:00.00, adapter vga, default heap.
-platform::core::Settings headless_settings(const std::filesystem::path& drive_c);
+// Runs `body` once for each way drive C: can be walked (the kernel's, then by hand), each
+// under a trace that names it, and leaves the kernel's in force.
+void for_each_drive_walk(const std::function<void()>& body);
+// Whether the descriptor `fd` is open on the host file `path` (links not followed).
+bool is_open_on(int fd, const std::filesystem::path& path);
 
 // Points the console at string streams for as long as it lives.
 class CapturedConsole {
@@ -92,8 +84,12 @@ struct Launch {
   std::map<std::string, std::string> env{};
   std::vector<std::string> args{};
   std::string input{};
-  std::optional<long> file_size_limit{};  // bytes; writes past it fail with EFBIG (a full disk)
+  std::optional<long> file_size_limit{};  // bytes (ulimit -f); the program must ignore SIGXFSZ
   std::filesystem::path cwd{};            // empty: the test's own
+  std::optional<long> memory_limit{};     // bytes of address space (ulimit -v)
+  std::vector<int> closed_fds{};          // of 0, 1, 2: closed when the program starts
+  bool stderr_to_closed_pipe = false;     // stderr a pipe nobody reads: writes fail, EPIPE
+  bool own_process_group = false;         // so a signal can go to its whole group
 };
 
 // A program started and not yet waited for, so that several can run side by side. One
@@ -107,6 +103,9 @@ class RunningProgram {
   // Waits for the end, or up to `deadline`: one still running then is killed and the
   // result says it timed out, so a hang fails a test instead of blocking it.
   RunResult finish(std::optional<std::chrono::seconds> deadline = std::nullopt);
+  // Sends `signal` to the program, or to its whole process group (own_process_group), as
+  // a terminal's Ctrl+C does.
+  void signal(int signal, bool to_group = false) const;
 
  private:
   TempDir io_;
@@ -132,4 +131,25 @@ struct Png {
 // Reads an 8-bit palette PNG; fails the test (and returns an empty Png) if it is not one.
 Png read_png(const std::filesystem::path& path);
 
+// A built program run with VGADEMO_SCREENSHOT set to a file of a directory of its own
+// (the rest of `launch` as given), and the screenshot it left, if any.
+struct ScreenshotRun {
+  RunResult run;
+  std::optional<std::string> file;  // the screenshot's bytes; nullopt when the run left none
+  Png png;                          // the same read back; empty when the run left none
+};
+ScreenshotRun run_with_screenshot(Launch launch);
+ScreenshotRun run_with_screenshot(const std::string& program,
+                                  const std::map<std::string, std::string>& env);
+
+// Whether `body` ends the program with run-time error `code` at `place`: that exit code,
+// and "Runtime error NNN at PLACE." as all it writes to the error stream, which must be
+// captured (a CapturedConsole).
+::testing::AssertionResult ends_in_run_error(int code, const std::string& place,
+                                             const std::function<void()>& body);
+
 }  // namespace testkit
+
+// Expects the statement to end the program with run-time error `code` at `place`.
+#define EXPECT_RUN_ERROR(code, place, ...) \
+  EXPECT_TRUE(::testkit::ends_in_run_error((code), (place), [&] { __VA_ARGS__; }))

@@ -166,7 +166,7 @@ TEST(HandEntry, DrawsTheEnteredTriangleInTheChosenColoursAndWaitsForAKey) {
     StartGraphics();
     std::vector<Points> want;
     if (row.subdivision)
-      want = FillsOf(row.subdivision, P(101, 40), P(500, 401), P(20, 300), row.depth);
+      want = fills_of(row.subdivision, P(101, 40), P(500, 401), P(20, 300), row.depth);
     platform::graph::CloseGraph();
 
     Recording r;

@@ -11,14 +11,13 @@ namespace {
 TEST(TrianglesProgram, RunsTheShowAndEndsWithZero) {
   testkit::TempDir drive;
   drive.copy_from_disk("VGA.BGI");
-  const auto shot = drive.path() / "shot.png";
-  const auto r = testkit::run_program("triangles", {{"VGADEMO_DRIVE_C", drive.path().string()},
-                                                    {"VGADEMO_SCREENSHOT", shot.string()},
-                                                    {"VGADEMO_TIME", "12:00:00.00"}});
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, "");
-  const auto png = testkit::read_png(shot);
+  const auto r = testkit::run_with_screenshot(
+      "triangles", {{"VGADEMO_DRIVE_C", drive.path().string()}, {"VGADEMO_TIME", "12:00:00.00"}});
+  EXPECT_EQ(r.run.exit_code, 0);
+  EXPECT_EQ(r.run.err, "");
+  EXPECT_EQ(r.run.out, "");
+  ASSERT_TRUE(r.file) << "no screenshot";
+  const testkit::Png& png = r.png;
   ASSERT_EQ(png.width, 640);
   ASSERT_EQ(png.height, 480);
 

@@ -22,7 +22,7 @@ struct Shown {
 
 // Splits a show's calls into triangles: SetColor, SetFillStyle, FillPoly of 4,
 // SetFillStyle, then the subdivision's fills of 3. Fails the test on any other shape.
-std::vector<Shown> SplitShow(const std::vector<Call>& calls) {
+std::vector<Shown> split_show(const std::vector<Call>& calls) {
   std::vector<Shown> out;
   size_t i = 0;
   while (i < calls.size()) {
@@ -55,14 +55,14 @@ const Pattern kPatterns[] = {SubdivideHalves, SubdivideThirds, SubdivideSkewed};
 
 // The pattern number (1 to 3) and depth (1 to 4) that make `fills` for the triangle
 // `outline`, or {4, 0} when there are none; {0, 0} when nothing matches.
-std::pair<int, int> PatternAndDepthOf(const Points& outline, const std::vector<Points>& fills) {
+std::pair<int, int> pattern_and_depth_of(const Points& outline, const std::vector<Points>& fills) {
   if (fills.empty()) return {4, 0};
   const auto a = P(outline[0].first, outline[0].second);
   const auto b = P(outline[1].first, outline[1].second);
   const auto c = P(outline[2].first, outline[2].second);
   for (int n = 1; n <= 3; ++n)
     for (int depth = 1; depth <= 4; ++depth)
-      if (FillsOf(kPatterns[n - 1], a, b, c, depth) == fills) return {n, depth};
+      if (fills_of(kPatterns[n - 1], a, b, c, depth) == fills) return {n, depth};
   return {0, 0};
 }
 
@@ -98,7 +98,7 @@ TEST(TriangleShow, DrawsSeventyFourDecoratedTrianglesWithinTheScreenThenHoldsAnd
   EXPECT_GE(ended_at - last_call_at, 3000 * platform::core::kSecond / 1000);
   EXPECT_LT(ended_at - last_call_at, 3100 * platform::core::kSecond / 1000);
 
-  const auto shown = SplitShow(timed.calls);
+  const auto shown = split_show(timed.calls);
   ASSERT_EQ(shown.size(), 74u);
   std::set<int> patterns, depths;
   Machine check;  // graphics on again to replay the patterns
@@ -118,7 +118,7 @@ TEST(TriangleShow, DrawsSeventyFourDecoratedTrianglesWithinTheScreenThenHoldsAnd
       EXPECT_GE(colour, 0);
       EXPECT_LE(colour, 14);
     }
-    const auto [pattern, depth] = PatternAndDepthOf(t.outline, t.sub_fills);
+    const auto [pattern, depth] = pattern_and_depth_of(t.outline, t.sub_fills);
     EXPECT_NE(pattern, 0) << "fills of no pattern at depth 1 to 4";
     patterns.insert(pattern);
     if (pattern != 4) depths.insert(depth);
@@ -156,13 +156,13 @@ TEST(TriangleShow, EachTriangleDrawsItsRandomNumbersInTheWrittenOrder) {
       patterns.insert(pattern);
       const std::vector<Points> sub_fills =
           pattern == 4 ? std::vector<Points>{}
-                       : FillsOf(kPatterns[pattern - 1], P(x1, y1), P(x2, y2), P(x3, y3), depth);
+                       : fills_of(kPatterns[pattern - 1], P(x1, y1), P(x2, y2), P(x3, y3), depth);
 
       platform::dos::set_random_seed(seed);
       TriangleCount = 1;
       Recording r;
       ShowNextTriangle();
-      const auto shown = SplitShow(r.recorder.calls);
+      const auto shown = split_show(r.recorder.calls);
       ASSERT_EQ(shown.size(), 1u);
       EXPECT_EQ(shown[0].outline, (Points{{x1, y1}, {x2, y2}, {x3, y3}, {x1, y1}}));
       EXPECT_EQ(shown[0].outline_colour, outline_colour);
@@ -200,13 +200,13 @@ TEST(TriangleShow, StartsFromASeedTakenFromTheTimeOfDayAgain) {
     first.emplace_back(x, Random(479));
   }
   first.push_back(first.front());
-  const auto shown = SplitShow(r.recorder.calls);
+  const auto shown = split_show(r.recorder.calls);
   ASSERT_EQ(shown.size(), 74u);
   EXPECT_EQ(shown[0].outline, first);
 }
 
 // The screenshot taken when the show closes graphics, for a run started at `time`.
-testkit::Png ShowPicture(int64_t time_of_day_ns) {
+testkit::Png show_picture(int64_t time_of_day_ns) {
   Machine m;
   const auto shot = m.drive.path() / "show.png";
   m.settings.screenshot = shot;
@@ -217,9 +217,9 @@ testkit::Png ShowPicture(int64_t time_of_day_ns) {
 
 TEST(TriangleShow, TheTimeOfDayAtStartDecidesThePicture) {
   const int64_t noon = 12LL * 3600 * platform::core::kSecond;
-  const auto first = ShowPicture(noon);
-  const auto again = ShowPicture(noon);
-  const auto later = ShowPicture(noon + platform::core::kSecond);
+  const auto first = show_picture(noon);
+  const auto again = show_picture(noon);
+  const auto later = show_picture(noon + platform::core::kSecond);
   ASSERT_EQ(first.width, 640);
   ASSERT_EQ(first.height, 480);
   EXPECT_TRUE(first.indices == again.indices) << "the same time, the same picture";

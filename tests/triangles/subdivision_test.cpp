@@ -49,7 +49,7 @@ TEST_F(Subdivision, WorkedExampleFillsEveryTriangleInOrder) {
         {{456, 361}, {287, 356}, {305, 299}}}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FillsOf(c.pattern, kP1, kP2, kP3, c.depth), c.fills) << c.name;
+    EXPECT_EQ(fills_of(c.pattern, kP1, kP2, kP3, c.depth), c.fills) << c.name;
     // The buffer keeps the last triangle filled.
     const auto& last = c.fills.back();
     for (int i = 0; i < 3; ++i)
@@ -82,13 +82,13 @@ TEST_F(Subdivision, DeeperLevelsRecurseDepthFirstInTheWrittenOrder) {
   };
   for (const auto& c : cases) {
     for (int depth = 2; depth <= 3; ++depth) {
-      std::vector<Points> want = FillsOf(c.pattern, kP1, kP2, kP3, 1);
+      std::vector<Points> want = fills_of(c.pattern, kP1, kP2, kP3, 1);
       ASSERT_EQ(static_cast<int>(want.size()), c.level_fills) << c.name;
       for (const auto& t : c.children) {
-        const auto sub = FillsOf(c.pattern, t[0], t[1], t[2], depth - 1);
+        const auto sub = fills_of(c.pattern, t[0], t[1], t[2], depth - 1);
         want.insert(want.end(), sub.begin(), sub.end());
       }
-      EXPECT_EQ(FillsOf(c.pattern, kP1, kP2, kP3, depth), want) << c.name << " depth " << depth;
+      EXPECT_EQ(fills_of(c.pattern, kP1, kP2, kP3, depth), want) << c.name << " depth " << depth;
     }
   }
 }
@@ -106,7 +106,7 @@ TEST_F(Subdivision, FillCountsForDepthsOneToFour) {
   };
   for (const auto& row : rows)
     for (int depth = 1; depth <= 4; ++depth)
-      EXPECT_EQ(static_cast<int>(FillsOf(row.pattern, kP1, kP2, kP3, depth).size()),
+      EXPECT_EQ(static_cast<int>(fills_of(row.pattern, kP1, kP2, kP3, depth).size()),
                 row.counts[depth - 1])
           << row.name << " depth " << depth;
 }
@@ -122,7 +122,7 @@ TEST_F(Subdivision, ThreeEqualVerticesStillFillEveryTriangleAtThatPoint) {
                                  {"skewed", SubdivideSkewed, 13}};
   const Points at{{37, 211}, {37, 211}, {37, 211}};
   for (const auto& row : rows) {
-    const auto fills = FillsOf(row.pattern, P(37, 211), P(37, 211), P(37, 211), 3);
+    const auto fills = fills_of(row.pattern, P(37, 211), P(37, 211), P(37, 211), 3);
     EXPECT_EQ(static_cast<int>(fills.size()), row.fills_at_depth_3) << row.name;
     for (const auto& f : fills) ASSERT_EQ(f, at) << row.name;
   }
@@ -130,7 +130,7 @@ TEST_F(Subdivision, ThreeEqualVerticesStillFillEveryTriangleAtThatPoint) {
 
 TEST_F(Subdivision, ThirdsCentreIsTheMidpointOfTheRoundedTrisectionPoints) {
   // C = (1, 0) and F = (0, 0): G = (1, 0), where the rounded centroid would be (0, 0).
-  const auto fills = FillsOf(SubdivideThirds, P(0, 0), P(1, 0), P(0, 0), 1);
+  const auto fills = fills_of(SubdivideThirds, P(0, 0), P(1, 0), P(0, 0), 1);
   const std::vector<Points> want = {{{0, 0}, {1, 0}, {0, 0}},   // A G F
                                     {{1, 0}, {1, 0}, {1, 0}},   // B C G
                                     {{1, 0}, {0, 0}, {0, 0}}};  // G D E
@@ -150,9 +150,9 @@ TEST_F(Subdivision, PatternsLeaveColourAndFillStyleAlone) {
 
 TEST_F(Subdivision, ADepthOfZeroOrLessDrawsOneLevelAndStops) {
   for (int depth : {0, -1, -32768}) {
-    EXPECT_EQ(FillsOf(SubdivideHalves, kP1, kP2, kP3, depth).size(), 1u) << depth;
-    EXPECT_EQ(FillsOf(SubdivideThirds, kP1, kP2, kP3, depth).size(), 3u) << depth;
-    EXPECT_EQ(FillsOf(SubdivideSkewed, kP1, kP2, kP3, depth).size(), 1u) << depth;
+    EXPECT_EQ(fills_of(SubdivideHalves, kP1, kP2, kP3, depth).size(), 1u) << depth;
+    EXPECT_EQ(fills_of(SubdivideThirds, kP1, kP2, kP3, depth).size(), 3u) << depth;
+    EXPECT_EQ(fills_of(SubdivideSkewed, kP1, kP2, kP3, depth).size(), 1u) << depth;
   }
 }
 

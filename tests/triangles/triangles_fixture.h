@@ -70,9 +70,9 @@ using Pattern = void (*)(platform::graph::PointType, platform::graph::PointType,
                          platform::graph::PointType, int16_t);
 
 // The fills `pattern` makes for (a, b, c) at `depth`; graphics must be on.
-inline std::vector<Points> FillsOf(Pattern pattern, platform::graph::PointType a,
-                                   platform::graph::PointType b, platform::graph::PointType c,
-                                   int depth) {
+inline std::vector<Points> fills_of(Pattern pattern, platform::graph::PointType a,
+                                    platform::graph::PointType b, platform::graph::PointType c,
+                                    int depth) {
   Recording r;
   pattern(a, b, c, static_cast<int16_t>(depth));
   return r.recorder.fills();

@@ -40,7 +40,7 @@ TEST(SetDacBlock, FirstZeroLoadsRegisterKFromEntryKInOneCall) {
   }
 }
 
-std::string BundledFile(const std::string& relative) {
+std::string bundled_file(const std::string& relative) {
   std::ifstream in(testkit::bundled_disk() / relative, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
@@ -63,7 +63,7 @@ class OpenGraphicsTable : public testing::TestWithParam<StartCase> {};
 TEST_P(OpenGraphicsTable, LooksForTheDriverInBgiPath) {
   const StartCase& c = GetParam();
   testkit::TempDir drive;
-  drive.write(c.driver_at, BundledFile("zq/bgi/TRI256.BGI"));
+  drive.write(c.driver_at, bundled_file("zq/bgi/TRI256.BGI"));
   testkit::CapturedConsole console;
   const int code = platform::run_with(testkit::headless_settings(drive.path()), "video", [&] {
     BgiPath = "c:\\somewhere\\else";

@@ -15,7 +15,7 @@ namespace {
 // Memory around the run is filled with a mark no ramp can write (intensities are 0..63).
 constexpr RgbTriple kMark{0xAA, 0xBB, 0xCC};
 
-std::array<RgbTriple, 260> Marked() {
+std::array<RgbTriple, 260> marked() {
   std::array<RgbTriple, 260> run;
   run.fill(kMark);
   return run;
@@ -36,7 +36,7 @@ class MakeGradientTable : public testing::TestWithParam<RampCase> {};
 
 TEST_P(MakeGradientTable, WritesTheRunAndNothingElse) {
   const RampCase& c = GetParam();
-  auto run = Marked();
+  auto run = marked();
   MakeGradient(run[0], c.from, c.to, c.count);
   for (size_t i = 0; i < run.size(); ++i) {
     const RgbTriple want = i < c.expected.size() ? c.expected[i] : kMark;
@@ -89,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MakeGradient, CountAbove255RunsAs255) {
   const RgbTriple from{0, 63, 5}, to{63, 0, 60};
-  auto clamped = Marked();
-  auto exact = Marked();
+  auto clamped = marked();
+  auto exact = marked();
   MakeGradient(clamped[0], from, to, 300);
   MakeGradient(exact[0], from, to, 255);
   EXPECT_EQ(clamped, exact);
@@ -102,15 +102,9 @@ TEST(MakeGradient, CountZeroIsDivisionByZero) {
   testkit::TempDir drive;
   platform::reset(testkit::headless_settings(drive.path()));
   testkit::CapturedConsole console;
-  auto run = Marked();
-  int code = -1;
-  try {
-    MakeGradient(run[0], {1, 2, 3}, {4, 5, 6}, 0);
-  } catch (const platform::core::ProgramExit& e) {
-    code = e.code;
-  }
-  EXPECT_EQ(code, 200);
-  EXPECT_EQ(console.err(), "Runtime error 200 at MakeGradient.\n");
+  auto run = marked();
+  EXPECT_EQ(console.err(), "");
+  EXPECT_RUN_ERROR(200, "MakeGradient", MakeGradient(run[0], {1, 2, 3}, {4, 5, 6}, 0));
   EXPECT_EQ(run[0], kMark);
 }
 

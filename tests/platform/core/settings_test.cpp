@@ -31,6 +31,8 @@ TEST(Settings, DefaultsFollowTheDisplay) {
   EXPECT_EQ(none.speed, 1.0);
   EXPECT_EQ(none.adapter, AdapterKind::vga);
   EXPECT_EQ(none.heap, 400000u);
+  EXPECT_TRUE(none.vsync);
+  EXPECT_EQ(none.scale, platform::core::Scale::nearest);
   EXPECT_FALSE(none.screenshot || none.record || none.time_of_day_ns);
 
   const Settings with = parse({}, true);
@@ -49,7 +51,9 @@ TEST(Settings, GoodValues) {
                             {"VGADEMO_RECORD", (dir.path() / "a.gif").string()},
                             {"VGADEMO_TIME", "23:59:58.99"},
                             {"VGADEMO_ADAPTER", "herc"},
-                            {"VGADEMO_HEAP", "0"}});
+                            {"VGADEMO_HEAP", "0"},
+                            {"VGADEMO_VSYNC", "off"},
+                            {"VGADEMO_SCALE", "sharp"}});
   EXPECT_EQ(s.drive_c, dir.path());
   EXPECT_EQ(s.speed, 0.5);
   EXPECT_EQ(s.clock, ClockMode::real);
@@ -58,6 +62,8 @@ TEST(Settings, GoodValues) {
   EXPECT_EQ(s.time_of_day_ns, ((23LL * 60 + 59) * 60 + 58) * 1'000'000'000 + 990'000'000);
   EXPECT_EQ(s.adapter, AdapterKind::herc);
   EXPECT_EQ(s.heap, 0u);
+  EXPECT_FALSE(s.vsync);
+  EXPECT_EQ(s.scale, platform::core::Scale::sharp);
   EXPECT_EQ(parse({{"VGADEMO_SPEED", "max"}}).speed, std::nullopt);
 }
 
@@ -88,6 +94,10 @@ TEST(Settings, BadValuesNameTheSettingAndWhatItAccepts) {
       {"VGADEMO_HEAP", "-1", "a number of bytes"},
       {"VGADEMO_HEAP", "lots", "a number of bytes"},
       {"VGADEMO_HEAP", "99999999999", "a number of bytes"},
+      {"VGADEMO_VSYNC", "yes", "on or off"},
+      {"VGADEMO_VSYNC", "ON", "on or off"},
+      {"VGADEMO_SCALE", "linear", "nearest or sharp"},
+      {"VGADEMO_SCALE", "sharp ", "nearest or sharp"},
   };
   for (const Bad& b : cases) {
     try {

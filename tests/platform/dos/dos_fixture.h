@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "platform/core/core.h"
@@ -24,12 +23,4 @@ class DosTest : public ::testing::Test {
   testkit::TempDir drive_;
 };
 
-// Runs `body`, which must end the program; returns its exit code (-1 if it did not end).
-inline int exit_code_of(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const platform::core::ProgramExit& e) {
-    return e.code;
-  }
-  return -1;
-}
+using testkit::exit_code_of;

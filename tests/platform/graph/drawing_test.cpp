@@ -11,20 +11,20 @@ namespace {
 
 using namespace platform::graph;
 using graph_test::Machine;
-using graph_test::MapOf;
-using graph_test::Pixel;
+using graph_test::map_of;
+using graph_test::pixel;
 using graph_test::PrintTo;
 using Map = std::vector<std::string>;
 using Points = std::vector<std::pair<int, int>>;
 using platform::core::AdapterKind;
 
 // Every pixel of the screen that is not 0, in reading order.
-Points SetPixels() {
+Points set_pixels() {
   const auto& a = platform::vga::adapter();
   Points out;
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width(); ++x)
-      if (Pixel(x, y) != 0) out.emplace_back(x, y);
+      if (pixel(x, y) != 0) out.emplace_back(x, y);
   return out;
 }
 
@@ -32,7 +32,7 @@ Points SetPixels() {
 
 TEST(PutPixel, OffTheScreenSetsNothingAnywhere) {
   Machine m;
-  graph_test::StartTri256();
+  graph_test::start_tri256();
   for (auto [x, y] : {std::pair{-1, 0},
                       {320, 5},
                       {0, -1},
@@ -42,11 +42,11 @@ TEST(PutPixel, OffTheScreenSetsNothingAnywhere) {
                       {-1, 200},
                       {320, 199}})
     PutPixel(static_cast<int16_t>(x), static_cast<int16_t>(y), 1);
-  EXPECT_EQ(SetPixels(), Points{}) << "a pixel off the screen landed on it";
+  EXPECT_EQ(set_pixels(), Points{}) << "a pixel off the screen landed on it";
   PutPixel(319, 199, 1);
   PutPixel(0, 0, 2);
-  EXPECT_EQ(SetPixels(), (Points{{0, 0}, {319, 199}}));
-  EXPECT_EQ(Pixel(0, 0), 2);
+  EXPECT_EQ(set_pixels(), (Points{{0, 0}, {319, 199}}));
+  EXPECT_EQ(pixel(0, 0), 2);
   EXPECT_EQ(GetPixel(319, 199), 1);
   EXPECT_EQ(GetPixel(320, 199), 0);
   EXPECT_EQ(GetPixel(-1, 0), 0);
@@ -55,7 +55,7 @@ TEST(PutPixel, OffTheScreenSetsNothingAnywhere) {
 TEST(Colours, AreMaskedToTheModesColourCountWhenDrawn) {
   {
     Machine m;
-    graph_test::StartDetected();  // 16 colours
+    graph_test::start_detected();  // 16 colours
     SetColor(0x1F);
     EXPECT_EQ(GetColor(), 0x1F) << "kept as given";
     Line(0, 0, 3, 0);
@@ -63,19 +63,19 @@ TEST(Colours, AreMaskedToTheModesColourCountWhenDrawn) {
     SetFillStyle(SolidFill, 0x12);
     const PointType box[] = {{10, 10}, {14, 10}, {14, 14}, {10, 14}};
     FillPoly(4, box);
-    EXPECT_EQ(Pixel(1, 0), 15);
-    EXPECT_EQ(Pixel(5, 5), 3);
-    EXPECT_EQ(Pixel(12, 12), 2);
-    EXPECT_EQ(Pixel(10, 12), 15);
+    EXPECT_EQ(pixel(1, 0), 15);
+    EXPECT_EQ(pixel(5, 5), 3);
+    EXPECT_EQ(pixel(12, 12), 2);
+    EXPECT_EQ(pixel(10, 12), 15);
   }
   {
     Machine m(AdapterKind::cga);
-    graph_test::StartDetected();  // 2 colours
+    graph_test::start_detected();  // 2 colours
     SetColor(2);
     Line(0, 0, 3, 0);
     PutPixel(5, 5, 3);
-    EXPECT_EQ(Pixel(1, 0), 0);
-    EXPECT_EQ(Pixel(5, 5), 1);
+    EXPECT_EQ(pixel(1, 0), 0);
+    EXPECT_EQ(pixel(5, 5), 1);
   }
 }
 
@@ -93,14 +93,14 @@ class LineMaps : public testing::TestWithParam<LineCase> {};
 TEST_P(LineMaps, BresenhamWithBothEndsAndThickAcrossTheMajorAxis) {
   const LineCase& c = GetParam();
   Machine m;
-  graph_test::StartTri256();
+  graph_test::start_tri256();
   SetColor(1);
   SetLineStyle(SolidLn, 0, c.thickness);
   Line(c.x1, c.y1, c.x2, c.y2);
-  EXPECT_EQ(MapOf(12, 9), c.map);
+  EXPECT_EQ(map_of(12, 9), c.map);
   ClearDevice();
   Line(c.x2, c.y2, c.x1, c.y1);
-  EXPECT_EQ(MapOf(12, 9), c.map) << "drawn the other way";
+  EXPECT_EQ(map_of(12, 9), c.map) << "drawn the other way";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -185,11 +185,11 @@ class LineCut : public testing::TestWithParam<CutCase> {};
 TEST_P(LineCut, AtTheScreenEdgeWithoutWrappingOrBending) {
   const CutCase& c = GetParam();
   Machine m;
-  graph_test::StartTri256();
+  graph_test::start_tri256();
   SetColor(1);
   SetLineStyle(SolidLn, 0, c.thickness);
   Line(c.x1, c.y1, c.x2, c.y2);
-  EXPECT_EQ(SetPixels(), c.set);
+  EXPECT_EQ(set_pixels(), c.set);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -224,32 +224,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LineStyle, PatternsRepeatFromTheLeftEndAndBadStylesChangeNothing) {
   Machine m;
-  graph_test::StartTri256();
+  graph_test::start_tri256();
   SetColor(1);
   SetLineStyle(4, 0xC801, NormWidth);
   Line(19, 0, 0, 0);
-  EXPECT_EQ(MapOf(20, 1), Map{"##..#..........###.."});
+  EXPECT_EQ(map_of(20, 1), Map{"##..#..........###.."});
   SetLineStyle(9, 0, ThickWidth);
   EXPECT_EQ(GraphResult(), grError);
   SetLineStyle(SolidLn, 0, 2);
   EXPECT_EQ(GraphResult(), grError);
   Line(0, 2, 19, 2);
-  EXPECT_EQ(MapOf(20, 4)[2], "##..#..........###..") << "the pattern in force was kept";
-  EXPECT_EQ(MapOf(20, 4)[3], "....................") << "still one pixel wide";
+  EXPECT_EQ(map_of(20, 4)[2], "##..#..........###..") << "the pattern in force was kept";
+  EXPECT_EQ(map_of(20, 4)[3], "....................") << "still one pixel wide";
 }
 
 TEST(Rectangle, TopRightBottomLeft) {
   Machine m;
-  graph_test::StartTri256();
+  graph_test::start_tri256();
   SetColor(1);
   Rectangle(2, 1, 9, 5);
-  EXPECT_EQ(MapOf(12, 8), (Map{"............", "..########..", "..#......#..", "..#......#..",
-                               "..#......#..", "..########..", "............", "............"}));
+  EXPECT_EQ(map_of(12, 8), (Map{"............", "..########..", "..#......#..", "..#......#..",
+                                "..#......#..", "..########..", "............", "............"}));
   ClearDevice();
   SetLineStyle(SolidLn, 0, ThickWidth);
   Rectangle(9, 5, 2, 1);
-  EXPECT_EQ(MapOf(12, 8), (Map{"..########..", ".##########.", ".##########.", ".###....###.",
-                               ".##########.", ".##########.", "..########..", "............"}));
+  EXPECT_EQ(map_of(12, 8), (Map{"..########..", ".##########.", ".##########.", ".###....###.",
+                                ".##########.", ".##########.", "..########..", "............"}));
 }
 
 // ---- polygons -----------------------------------------------------------------------------
@@ -267,12 +267,12 @@ class FillPolyMaps : public testing::TestWithParam<PolyMap> {};
 TEST_P(FillPolyMaps, SmallAsymmetricTrianglePixelByPixel) {
   const PolyMap& c = GetParam();
   Machine m;
-  graph_test::StartTri256();
+  graph_test::start_tri256();
   SetColor(1);
   SetFillStyle(SolidFill, 2);
   SetLineStyle(c.style, c.pattern, c.thickness);
   FillPoly(3, kTriangle);
-  EXPECT_EQ(MapOf(16, 13), c.map);
+  EXPECT_EQ(map_of(16, 13), c.map);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -308,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The fill rule pixel by pixel, as a plain test of each pixel centre: on an edge, or
 // inside by an odd number of edge crossings to its right.
-bool InsideOrOnBoundary(int px, int py, const std::vector<PointType>& p) {
+bool inside_or_on_boundary(int px, int py, const std::vector<PointType>& p) {
   const std::size_t n = p.size();
   for (std::size_t i = 0; i < n; ++i) {
     const int64_t ax = p[i].X, ay = p[i].Y, bx = p[(i + 1) % n].X, by = p[(i + 1) % n].Y;
@@ -337,16 +337,16 @@ class FillRule : public testing::TestWithParam<Shape> {};
 TEST_P(FillRule, EveryPixelOfTheScreenAsThePlainTestSays) {
   const auto& p = GetParam().points;
   Machine m;
-  graph_test::StartTri256();
+  graph_test::start_tri256();
   SetLineStyle(4, 0x0000, NormWidth);
   SetFillStyle(SolidFill, 2);
   FillPoly(static_cast<uint16_t>(p.size()), p.data());
   int wrong = 0;
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) {
-      const uint8_t want = InsideOrOnBoundary(x, y, p) ? 2 : 0;
-      if (Pixel(x, y) != want && wrong++ < 5)
-        ADD_FAILURE() << "(" << x << ", " << y << ") is " << int(Pixel(x, y)) << ", not "
+      const uint8_t want = inside_or_on_boundary(x, y, p) ? 2 : 0;
+      if (pixel(x, y) != want && wrong++ < 5)
+        ADD_FAILURE() << "(" << x << ", " << y << ") is " << int(pixel(x, y)) << ", not "
                       << int(want);
     }
   EXPECT_EQ(wrong, 0);
@@ -381,16 +381,16 @@ class DegeneratePolygon : public testing::TestWithParam<Shape> {};
 TEST_P(DegeneratePolygon, DrawsItsOutlineAsTheLinesOfItsEdges) {
   const auto& p = GetParam().points;
   Machine m;
-  graph_test::StartTri256();
+  graph_test::start_tri256();
   SetColor(1);
   SetFillStyle(SolidFill, 1);
   SetLineStyle(SolidLn, 0, ThickWidth);
   for (std::size_t i = 0; i < p.size(); ++i)
     Line(p[i].X, p[i].Y, p[(i + 1) % p.size()].X, p[(i + 1) % p.size()].Y);
-  const Points lines = SetPixels();
+  const Points lines = set_pixels();
   ClearDevice();
   FillPoly(static_cast<uint16_t>(p.size()), p.data());
-  EXPECT_EQ(SetPixels(), lines);
+  EXPECT_EQ(set_pixels(), lines);
   EXPECT_FALSE(lines.empty());
 }
 
@@ -404,15 +404,15 @@ INSTANTIATE_TEST_SUITE_P(Shapes, DegeneratePolygon,
 
 TEST(FillPoly, NoPointsDrawNothing) {
   Machine m;
-  graph_test::StartTri256();
+  graph_test::start_tri256();
   FillPoly(0, kTriangle);
   FillPoly(3, nullptr);
-  EXPECT_EQ(SetPixels(), Points{});
+  EXPECT_EQ(set_pixels(), Points{});
 }
 
 TEST(FillPoly, EmptyFillPaintsTheBackground) {
   Machine m;
-  graph_test::StartTri256();
+  graph_test::start_tri256();
   SetColor(2);
   SetFillStyle(SolidFill, 2);
   const PointType box[] = {{0, 0}, {15, 0}, {15, 12}, {0, 12}};
@@ -420,13 +420,13 @@ TEST(FillPoly, EmptyFillPaintsTheBackground) {
   SetColor(1);
   SetFillStyle(EmptyFill, 2);
   FillPoly(3, kTriangle);
-  const Map map = MapOf(16, 13);
+  const Map map = map_of(16, 13);
   EXPECT_EQ(map[5], "+++#........##++");
   EXPECT_EQ(map[12], "++++++++++++++++");
   SetFillStyle(7, 2);
   EXPECT_EQ(GraphResult(), grError);
   FillPoly(4, box);
-  EXPECT_EQ(MapOf(16, 13)[5], "#..............#") << "still the empty fill";
+  EXPECT_EQ(map_of(16, 13)[5], "#..............#") << "still the empty fill";
 }
 
 // ---- what the calls cost and who sees them ---------------------------------------------
@@ -444,7 +444,7 @@ class Costs : public testing::TestWithParam<CostCase> {};
 TEST_P(Costs, OneChargePerCallForThePixelsItSets) {
   const CostCase& c = GetParam();
   Machine m;
-  graph_test::StartTri256();
+  graph_test::start_tri256();
   GetImage(0, 0, 9, 3, g_buffer);
   const auto& k = platform::core::costs();
   ASSERT_GT(k.call, 0);
@@ -503,7 +503,7 @@ struct Seen : Tracer {
   void fill_poly(uint16_t count, const PointType* p) override {
     calls.push_back("fill_poly " + std::to_string(count));
     points.assign(p, p + count);
-    pixel_when_seen = Pixel(6, 5);
+    pixel_when_seen = pixel(6, 5);
   }
   void put_pixel(int16_t x, int16_t y, uint16_t c) override {
     calls.push_back("put_pixel " + std::to_string(x) + " " + std::to_string(y) + " " +
@@ -517,7 +517,7 @@ struct Seen : Tracer {
 
 TEST(Tracer, SeesEachCallWithItsArgumentsBeforeItDraws) {
   Machine m;
-  graph_test::StartTri256();
+  graph_test::start_tri256();
   Seen seen;
   set_tracer(&seen);
   SetColor(3);
@@ -532,7 +532,7 @@ TEST(Tracer, SeesEachCallWithItsArgumentsBeforeItDraws) {
   EXPECT_EQ(seen.points[1].X, 13);
   EXPECT_EQ(seen.points[1].Y, 5);
   EXPECT_EQ(seen.pixel_when_seen, 0);
-  EXPECT_EQ(Pixel(6, 5), 4);
+  EXPECT_EQ(pixel(6, 5), 4);
 }
 
 }  // namespace

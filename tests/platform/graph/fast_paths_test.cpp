@@ -28,7 +28,7 @@ class FillBothWays {
   FillBothWays(const FillBothWays&) = delete;
   FillBothWays& operator=(const FillBothWays&) = delete;
 
-  std::string Compare(const std::vector<PointType>& poly, uint8_t colour) {
+  std::string compare(const std::vector<PointType>& poly, uint8_t colour) {
     const std::size_t n = static_cast<std::size_t>(s_.width) * s_.height + 2 * kGuard;
     std::vector<uint8_t> fast(n), exact(n);
     for (std::size_t i = 0; i < n; ++i) fast[i] = exact[i] = static_cast<uint8_t>(i * 37 % 251);
@@ -56,7 +56,7 @@ class FillBothWays {
   uint8_t* saved_;
 };
 
-std::string Describe(const std::vector<PointType>& poly) {
+std::string describe(const std::vector<PointType>& poly) {
   std::string d;
   for (const PointType& p : poly) d += "(" + std::to_string(p.X) + "," + std::to_string(p.Y) + ")";
   return d;
@@ -75,12 +75,12 @@ TEST_P(FillPaths, MatchTheExactFillOnBothScreens) {
   Machine m;
   for (const bool tri256 : {true, false}) {
     if (tri256)
-      graph_test::StartTri256();
+      graph_test::start_tri256();
     else
-      graph_test::StartDetected();
+      graph_test::start_detected();
     FillBothWays both(detail::g_state);
-    EXPECT_EQ(both.Compare(GetParam().points, 5), "")
-        << (tri256 ? "320 x 200" : "640 x 480") << " " << Describe(GetParam().points);
+    EXPECT_EQ(both.compare(GetParam().points, 5), "")
+        << (tri256 ? "320 x 200" : "640 x 480") << " " << describe(GetParam().points);
     CloseGraph();
   }
 }
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Many random triangles and quadrilaterals, reaching past every edge of the screen.
 TEST(FillPaths, MatchTheExactFillOnRandomPolygons) {
   Machine m;
-  graph_test::StartDetected();
+  graph_test::start_detected();
   FillBothWays both(detail::g_state);
   std::mt19937 gen(7);
   std::uniform_int_distribution<int> x(-60, 700), y(-60, 540), small(0, 12);
@@ -133,8 +133,8 @@ TEST(FillPaths, MatchTheExactFillOnRandomPolygons) {
       p = tiny ? PointType{static_cast<int16_t>(ox + small(gen)),
                            static_cast<int16_t>(oy + small(gen))}
                : PointType{static_cast<int16_t>(x(gen)), static_cast<int16_t>(y(gen))};
-    const std::string what = both.Compare(poly, static_cast<uint8_t>(1 + i % 15));
-    ASSERT_EQ(what, "") << Describe(poly);
+    const std::string what = both.compare(poly, static_cast<uint8_t>(1 + i % 15));
+    ASSERT_EQ(what, "") << describe(poly);
   }
 }
 
@@ -142,7 +142,7 @@ TEST(FillPaths, MatchTheExactFillOnRandomPolygons) {
 // and self-crossing polygons of sixty points.
 TEST(FillPaths, MatchTheExactFillWithManyVertices) {
   Machine m;
-  graph_test::StartDetected();
+  graph_test::start_detected();
   FillBothWays both(detail::g_state);
   std::vector<PointType> comb;
   for (int t = 0; t < 40; ++t) {
@@ -151,13 +151,13 @@ TEST(FillPaths, MatchTheExactFillWithManyVertices) {
   }
   comb.push_back({610, 400});
   comb.push_back({10, 400});
-  EXPECT_EQ(both.Compare(comb, 6), "") << Describe(comb);
+  EXPECT_EQ(both.compare(comb, 6), "") << describe(comb);
   std::mt19937 gen(5);
   std::uniform_int_distribution<int> x(-40, 680), y(-40, 520);
   for (int i = 0; i < 20; ++i) {
     std::vector<PointType> poly(60);
     for (PointType& p : poly) p = {static_cast<int16_t>(x(gen)), static_cast<int16_t>(y(gen))};
-    ASSERT_EQ(both.Compare(poly, 11), "") << Describe(poly);
+    ASSERT_EQ(both.compare(poly, 11), "") << describe(poly);
   }
 }
 
@@ -166,7 +166,7 @@ TEST(FillPaths, MatchTheExactFillWithManyVertices) {
 // the general walk's.
 TEST(LinePaths, EndsOnTheScreenMatchTheCheckedWalk) {
   Machine m;
-  graph_test::StartDetected();
+  graph_test::start_detected();
   detail::State& s = detail::g_state;
   const int w = s.width, h = s.height;
   uint8_t* const saved = s.pixels;
@@ -217,9 +217,9 @@ TEST(ImagePaths, WholeRowsReadAndPutAsRowByRow) {
   Machine m;
   for (const bool tri256 : {true, false}) {
     if (tri256)
-      graph_test::StartTri256();
+      graph_test::start_tri256();
     else
-      graph_test::StartDetected();
+      graph_test::start_detected();
     const int w = GetMaxX() + 1, h = GetMaxY() + 1;
     for (const Band band : {Band{0, 15}, Band{-3, 4}, Band{h - 5, h + 2}, Band{37, 37}}) {
       for (int i = 0; i < w * h; ++i)
@@ -228,7 +228,7 @@ TEST(ImagePaths, WholeRowsReadAndPutAsRowByRow) {
       GetImage(0, band.y1, w - 1, band.y2, buf.data());
       for (int y = band.y1; y <= band.y2; ++y)
         for (int x = 0; x < w; ++x) {
-          const uint8_t want = y >= 0 && y < h ? graph_test::Pixel(x, y) : 0;
+          const uint8_t want = y >= 0 && y < h ? graph_test::pixel(x, y) : 0;
           ASSERT_EQ(buf[4 + (y - band.y1) * w + x], want) << x << "," << y << " of " << band.y1;
         }
       // Back three rows lower, over a cleared screen: those rows on the screen, masked to
@@ -242,7 +242,7 @@ TEST(ImagePaths, WholeRowsReadAndPutAsRowByRow) {
           const int row = y - to;
           const uint8_t want =
               row >= 0 && row <= band.y2 - band.y1 ? buf[4 + row * w + x] & mask : 0;
-          ASSERT_EQ(graph_test::Pixel(x, y), want) << x << "," << y << " put at " << to;
+          ASSERT_EQ(graph_test::pixel(x, y), want) << x << "," << y << " put at " << to;
         }
     }
     CloseGraph();
@@ -257,7 +257,7 @@ TEST(ImagePaths, WholeRowsWithOtherOperationsCombineWithTheScreen) {
     uint8_t (*want)(uint8_t screen, uint8_t image);
   };
   Machine m;
-  graph_test::StartTri256();
+  graph_test::start_tri256();
   const int w = GetMaxX() + 1;
   std::vector<uint8_t> buf(ImageSize(0, 0, w - 1, 2));
   buf[0] = static_cast<uint8_t>((w - 1) & 0xFF);
@@ -276,7 +276,7 @@ TEST(ImagePaths, WholeRowsWithOtherOperationsCombineWithTheScreen) {
       for (int x = 0; x < w; ++x) {
         const auto screen = static_cast<uint8_t>((x * 5 + y * 71) & 255);
         const uint8_t want = y >= 3 && y < 6 ? o.want(screen, buf[4 + (y - 3) * w + x]) : screen;
-        ASSERT_EQ(graph_test::Pixel(x, y), want) << x << "," << y << " op " << o.op;
+        ASSERT_EQ(graph_test::pixel(x, y), want) << x << "," << y << " op " << o.op;
       }
   }
 }
@@ -288,13 +288,13 @@ TEST(PixelPaths, ARefreshDueAtAPixelSeesTheScreenWithoutIt) {
     int set = -1;
     void on_refresh(uint64_t, platform::core::Nanos) override {
       set = 0;
-      for (int x = 0; x < 320; ++x) set += graph_test::Pixel(x, 7) == 9;
+      for (int x = 0; x < 320; ++x) set += graph_test::pixel(x, 7) == 9;
     }
   };
   platform::graph::Tracer quiet;
   for (const bool traced : {false, true}) {
     Machine m;
-    graph_test::StartTri256();
+    graph_test::start_tri256();
     if (traced) set_tracer(&quiet);
     Seen seen;
     platform::core::Clock& clock = platform::core::clock();
@@ -325,7 +325,7 @@ TEST(DacPaths, BlockLoadsMatchRegisterByRegister) {
     int first, count;
   };
   Machine m;
-  graph_test::StartTri256();
+  graph_test::start_tri256();
   platform::vga::Adapter& a = platform::vga::adapter();
   uint8_t table[3 * 300];
   for (int i = 0; i < 3 * 300; ++i) table[i] = static_cast<uint8_t>(i * 29 + 200);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -30,7 +29,7 @@ struct Machine : testkit::Machine {
 };
 
 // 320 x 200 in 256 colours through the user driver, as the programs start it.
-inline void StartTri256() {
+inline void start_tri256() {
   int16_t driver = platform::graph::InstallUserDriver("tri256", nullptr);
   int16_t mode = 1;
   platform::graph::InitGraph(driver, mode, "c:\\zq\\bgi");
@@ -38,39 +37,29 @@ inline void StartTri256() {
 }
 
 // The detected adapter's mode from the current directory.
-inline void StartDetected() {
+inline void start_detected() {
   int16_t driver = platform::graph::Detect, mode = 0;
   platform::graph::InitGraph(driver, mode, "");
   ASSERT_GE(driver, 0) << "the detected driver did not start";
 }
 
-inline uint8_t Pixel(int x, int y) {
+inline uint8_t pixel(int x, int y) {
   const auto& a = platform::vga::adapter();
   return a.pixels()[static_cast<size_t>(y) * a.width() + x];
 }
 
 // The top left w x h of the screen as text: '.' for 0, '#' for 1, '+' for 2, else '?'.
-inline std::vector<std::string> MapOf(int w, int h) {
+inline std::vector<std::string> map_of(int w, int h) {
   std::vector<std::string> rows;
   for (int y = 0; y < h; ++y) {
     std::string row;
     for (int x = 0; x < w; ++x) {
-      const uint8_t p = Pixel(x, y);
+      const uint8_t p = pixel(x, y);
       row += p == 0 ? '.' : p == 1 ? '#' : p == 2 ? '+' : '?';
     }
     rows.push_back(row);
   }
   return rows;
-}
-
-// The exit code `body` ends the program with, or -1 if it returns.
-inline int ExitCodeOf(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const platform::core::ProgramExit& e) {
-    return e.code;
-  }
-  return -1;
 }
 
 // Table cases print as their names, not as bytes.

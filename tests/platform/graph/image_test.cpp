@@ -9,7 +9,7 @@ namespace {
 
 using namespace platform::graph;
 using graph_test::Machine;
-using graph_test::Pixel;
+using graph_test::pixel;
 using graph_test::PrintTo;
 using platform::core::AdapterKind;
 
@@ -19,14 +19,14 @@ const std::vector<std::string> kF = {
     "RRRRB", "RBBBB", "RRRBB", "RBBBB", "RBBBB", "RBBBB", "RBBB9",
 };
 
-uint8_t ColourOf(char c) {
+uint8_t colour_of(char c) {
   return c == 'R' ? 4 : c == 'B' ? 1 : 9;
 }
 
-void DrawF(int x0, int y0) {
+void draw_f(int x0, int y0) {
   for (int y = 0; y < 7; ++y)
     for (int x = 0; x < 5; ++x)
-      PutPixel(static_cast<int16_t>(x0 + x), static_cast<int16_t>(y0 + y), ColourOf(kF[y][x]));
+      PutPixel(static_cast<int16_t>(x0 + x), static_cast<int16_t>(y0 + y), colour_of(kF[y][x]));
 }
 
 std::vector<uint8_t> Capture(int x1, int y1, int x2, int y2) {
@@ -37,8 +37,8 @@ std::vector<uint8_t> Capture(int x1, int y1, int x2, int y2) {
 
 TEST(GetImage, StoresTheSizeWordsThenThePixelsRowByRow) {
   Machine m;
-  graph_test::StartTri256();
-  DrawF(10, 20);
+  graph_test::start_tri256();
+  draw_f(10, 20);
   EXPECT_EQ(ImageSize(10, 20, 14, 26), 4u + 5 * 7);
   const auto buf = Capture(10, 20, 14, 26);
   ASSERT_EQ(buf.size(), 4u + 35);
@@ -47,12 +47,12 @@ TEST(GetImage, StoresTheSizeWordsThenThePixelsRowByRow) {
   EXPECT_EQ(buf[2], 6);  // Y2 - Y1
   EXPECT_EQ(buf[3], 0);
   for (int y = 0; y < 7; ++y)
-    for (int x = 0; x < 5; ++x) EXPECT_EQ(buf[4 + y * 5 + x], ColourOf(kF[y][x])) << x << "," << y;
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(buf[4 + y * 5 + x], colour_of(kF[y][x])) << x << "," << y;
 }
 
 TEST(GetImage, PixelsOffTheScreenReadZero) {
   Machine m;
-  graph_test::StartTri256();
+  graph_test::start_tri256();
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 2; ++x) {
       PutPixel(x, y, static_cast<uint16_t>(10 * y + x + 1));
@@ -67,16 +67,16 @@ TEST(GetImage, PixelsOffTheScreenReadZero) {
 
 TEST(GetImage, ABackwardRectangleHasNoPixelsAndPutsNothing) {
   Machine m;
-  graph_test::StartTri256();
-  DrawF(10, 20);
+  graph_test::start_tri256();
+  draw_f(10, 20);
   EXPECT_EQ(ImageSize(14, 26, 10, 20), 4u);
   std::vector<uint8_t> buf(8, 0xEE);
   GetImage(14, 26, 10, 20, buf.data());
   EXPECT_EQ(buf, (std::vector<uint8_t>{0xFC, 0xFF, 0xFA, 0xFF, 0xEE, 0xEE, 0xEE, 0xEE}));
   ClearDevice();
   PutImage(0, 0, buf.data(), CopyPut);
-  EXPECT_EQ(Pixel(0, 0), 0);
-  EXPECT_EQ(Pixel(319, 199), 0);
+  EXPECT_EQ(pixel(0, 0), 0);
+  EXPECT_EQ(pixel(319, 199), 0);
 }
 
 struct Placement {
@@ -90,8 +90,8 @@ class PutImagePlacement : public testing::TestWithParam<Placement> {};
 TEST_P(PutImagePlacement, SkippedOrCutAndNothingElseTouched) {
   const Placement& c = GetParam();
   Machine m;
-  graph_test::StartTri256();
-  DrawF(0, 0);
+  graph_test::start_tri256();
+  draw_f(0, 0);
   const auto buf = Capture(0, 0, 4, 6);
   ClearDevice();
   PutImage(static_cast<int16_t>(c.x), static_cast<int16_t>(c.y), buf.data(), CopyPut);
@@ -99,7 +99,7 @@ TEST_P(PutImagePlacement, SkippedOrCutAndNothingElseTouched) {
     for (int x = 0; x < 320; ++x) {
       const int ix = x - c.x, iy = y - c.y;
       const bool in = ix >= 0 && ix < 5 && iy >= 0 && iy < c.rows;
-      ASSERT_EQ(Pixel(x, y), in ? ColourOf(kF[iy][ix]) : 0) << "at " << x << ", " << y;
+      ASSERT_EQ(pixel(x, y), in ? colour_of(kF[iy][ix]) : 0) << "at " << x << ", " << y;
     }
 }
 
@@ -128,16 +128,16 @@ TEST_P(PutImageOps, CombineWithTheScreenInTheModesColours) {
   const OpCase& c = GetParam();
   Machine m(c.kind);
   if (c.kind == AdapterKind::vga)
-    graph_test::StartTri256();
+    graph_test::start_tri256();
   else
-    graph_test::StartDetected();
+    graph_test::start_detected();
   PutPixel(7, 3, c.screen);
   PutPixel(8, 3, c.screen);
   const uint8_t image[] = {1, 0, 0, 0, c.image, 0};  // two wide, the second pixel 0
   PutImage(7, 3, image, c.op);
-  EXPECT_EQ(Pixel(7, 3), c.result);
-  EXPECT_EQ(Pixel(6, 3), 0);
-  EXPECT_EQ(Pixel(7, 4), 0);
+  EXPECT_EQ(pixel(7, 3), c.result);
+  EXPECT_EQ(pixel(6, 3), 0);
+  EXPECT_EQ(pixel(7, 4), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -157,30 +157,30 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PutImage, SecondPixelOfTheOpCasesIsItsOwn) {
   // The neighbour of the op test's pixel: copy of 0 clears it, xor of 0 keeps it.
   Machine m;
-  graph_test::StartTri256();
+  graph_test::start_tri256();
   const uint8_t image[] = {1, 0, 0, 0, 0x11, 0};
   PutPixel(8, 3, 0x5A);
   PutImage(7, 3, image, XorPut);
-  EXPECT_EQ(Pixel(8, 3), 0x5A);
+  EXPECT_EQ(pixel(8, 3), 0x5A);
   PutImage(7, 3, image, CopyPut);
-  EXPECT_EQ(Pixel(8, 3), 0);
-  EXPECT_EQ(Pixel(7, 3), 0x11);
+  EXPECT_EQ(pixel(8, 3), 0);
+  EXPECT_EQ(pixel(7, 3), 0x11);
 }
 
 TEST(PutImage, RoundTripOfAScrollerSizedStripShiftedLeft) {
   Machine m;
-  graph_test::StartTri256();
+  graph_test::start_tri256();
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 320; ++x) PutPixel(x, 40 + y, static_cast<uint16_t>((x * 7 + y * 3) & 255));
   const auto strip = Capture(1, 40, 319, 55);
   PutImage(0, 40, strip.data(), CopyPut);
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 319; ++x)
-      ASSERT_EQ(Pixel(x, 40 + y), ((x + 1) * 7 + y * 3) & 255) << x << ", " << y;
-    ASSERT_EQ(Pixel(319, 40 + y), (319 * 7 + y * 3) & 255) << "the last column stays";
+      ASSERT_EQ(pixel(x, 40 + y), ((x + 1) * 7 + y * 3) & 255) << x << ", " << y;
+    ASSERT_EQ(pixel(319, 40 + y), (319 * 7 + y * 3) & 255) << "the last column stays";
   }
-  EXPECT_EQ(Pixel(0, 39), 0);
-  EXPECT_EQ(Pixel(0, 56), 0);
+  EXPECT_EQ(pixel(0, 39), 0);
+  EXPECT_EQ(pixel(0, 56), 0);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class Canvas {
       : s_(s),
         w_(s.width),
         h_(s.height),
-        background_(Bytes()),
+        background_(bytes()),
         walked_(background_),
         spans_(background_),
         saved_(s.pixels) {}
@@ -43,21 +43,21 @@ class Canvas {
   Canvas& operator=(const Canvas&) = delete;
 
   // Draws the line both ways; empty when they agree, else what differs.
-  std::string Row(int x1, int x2, int y, uint8_t colour) {
-    std::string what = Draw(x1, y, x2, y, colour);
+  std::string row(int x1, int x2, int y, uint8_t colour) {
+    std::string what = draw(x1, y, x2, y, colour);
     for (int r = std::max(y - 1, 0); r <= std::min(y + 1, h_ - 1); ++r)
-      for (int x = 0; x < w_; ++x) Settle(x, r, what);
+      for (int x = 0; x < w_; ++x) settle(x, r, what);
     return what;
   }
-  std::string Column(int x, int y1, int y2, uint8_t colour) {
-    std::string what = Draw(x, y1, x, y2, colour);
+  std::string column(int x, int y1, int y2, uint8_t colour) {
+    std::string what = draw(x, y1, x, y2, colour);
     for (int c = std::max(x - 1, 0); c <= std::min(x + 1, w_ - 1); ++c)
-      for (int y = 0; y < h_; ++y) Settle(c, y, what);
+      for (int y = 0; y < h_; ++y) settle(c, y, what);
     return what;
   }
 
   // Empty when both screens, guards included, are the background again.
-  std::string Untouched() const {
+  std::string untouched() const {
     for (std::size_t i = 0; i < background_.size(); ++i)
       if (walked_[i] != background_[i] || spans_[i] != background_[i]) {
         const long at = static_cast<long>(i) - kGuard;
@@ -70,14 +70,14 @@ class Canvas {
  private:
   static constexpr int kGuard = 4096;
 
-  std::vector<uint8_t> Bytes() const {
+  std::vector<uint8_t> bytes() const {
     std::vector<uint8_t> b(static_cast<std::size_t>(w_) * h_ + 2 * kGuard);
     for (std::size_t i = 0; i < b.size(); ++i)
       b[i] = static_cast<uint8_t>((i * 37 + i / 251) & 0x7F);
     return b;
   }
 
-  std::string Draw(int x1, int y1, int x2, int y2, uint8_t colour) {
+  std::string draw(int x1, int y1, int x2, int y2, uint8_t colour) {
     told_ = false;
     s_.pixels = walked_.data() + kGuard;
     const int64_t walked = detail::draw_line_walked(s_, x1, y1, x2, y2, colour);
@@ -89,7 +89,7 @@ class Canvas {
   }
 
   // Tells a pixel that differs (the first only), and puts the background back under it.
-  void Settle(int x, int y, std::string& what) {
+  void settle(int x, int y, std::string& what) {
     const std::size_t at = kGuard + static_cast<std::size_t>(y) * w_ + x;
     if (walked_[at] != spans_[at] && !told_) [[unlikely]] {
       told_ = true;
@@ -111,9 +111,9 @@ class LineSpans : public testing::TestWithParam<Screen> {};
 TEST_P(LineSpans, SetWhatTheWalkSetsAndCountTheSame) {
   Machine m(GetParam().kind);
   if (GetParam().kind == AdapterKind::vga)
-    graph_test::StartTri256();
+    graph_test::start_tri256();
   else
-    graph_test::StartDetected();
+    graph_test::start_detected();
   detail::State& s = detail::g_state;
   const int w = s.width, h = s.height;
   // Along the line: ends off each side, on each edge, inside; then a few lines that run
@@ -150,12 +150,12 @@ TEST_P(LineSpans, SetWhatTheWalkSetsAndCountTheSame) {
   for (const Style& st : styles) {
     SetLineStyle(st.style, st.pattern, st.thickness);
     for (const int y : across(h))
-      for (const auto& [a, b] : along(w)) tell(canvas.Row(a, b, y, colour), a, y, b, y);
+      for (const auto& [a, b] : along(w)) tell(canvas.row(a, b, y, colour), a, y, b, y);
     for (const int x : across(w))
-      for (const auto& [a, b] : along(h)) tell(canvas.Column(x, a, b, colour), x, a, x, b);
+      for (const auto& [a, b] : along(h)) tell(canvas.column(x, a, b, colour), x, a, x, b);
   }
   EXPECT_EQ(failures, 0);
-  EXPECT_EQ(canvas.Untouched(), "");
+  EXPECT_EQ(canvas.untouched(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LineSpans,

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,16 +10,15 @@
 namespace {
 
 using namespace platform::graph;
-using graph_test::ExitCodeOf;
 using graph_test::kNotInitialised;
 using graph_test::Machine;
-using graph_test::Pixel;
+using graph_test::pixel;
 using graph_test::PrintTo;
 using platform::core::AdapterKind;
+using testkit::exit_code_of;
 
-std::string Bundled(const char* relative) {
-  std::ifstream f(testkit::bundled_disk() / relative, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
+std::string bundled(const char* relative) {
+  return testkit::read_file(testkit::bundled_disk() / relative);
 }
 
 // ---- detection --------------------------------------------------------------------------
@@ -79,13 +77,13 @@ TEST(Detect, NoAdapterGivesMinusTwoAndInitGraphFailsTheSame) {
 int16_t HookSaysMode1() {
   return 1;
 }
-int16_t HookSaysNo() {
+int16_t hook_says_no() {
   return -1;
 }
 
 TEST(Detect, AsksTheUserDriversHooksFirstThenTheHardware) {
   Machine m;
-  const int16_t refusing = InstallUserDriver("NOPE", &HookSaysNo);
+  const int16_t refusing = InstallUserDriver("NOPE", &hook_says_no);
   const int16_t tri = InstallUserDriver("tri256", &HookSaysMode1);
   EXPECT_EQ(refusing, kFirstUserDriver);
   EXPECT_EQ(tri, kFirstUserDriver + 1);
@@ -99,7 +97,7 @@ TEST(Detect, AsksTheUserDriversHooksFirstThenTheHardware) {
 
 TEST(Detect, HooksThatRefuseLeaveTheHardware) {
   Machine m;
-  InstallUserDriver("tri256", &HookSaysNo);
+  InstallUserDriver("tri256", &hook_says_no);
   int16_t driver = Detect, mode = 0;
   InitGraph(driver, mode, "");
   EXPECT_EQ(driver, VgaDriver);
@@ -143,7 +141,7 @@ class DriverLookup : public testing::TestWithParam<Lookup> {};
 TEST_P(DriverLookup, PathThenCurrentDirectory) {
   const Lookup& c = GetParam();
   Machine m(AdapterKind::vga, false);
-  for (const char* f : c.files) m.drive.write(f, Bundled("zq/bgi/TRI256.BGI"));
+  for (const char* f : c.files) m.drive.write(f, bundled("zq/bgi/TRI256.BGI"));
   int16_t driver = InstallUserDriver("tri256", nullptr), mode = 1;
   InitGraph(driver, mode, c.path);
   EXPECT_EQ(GraphResult(), c.result);
@@ -170,14 +168,48 @@ INSTANTIATE_TEST_SUITE_P(
         Lookup{"EmptyDoesNotSearchSubdirectories", {"zq/bgi/TRI256.BGI"}, "", grFileNotFound},
         Lookup{"OnlyTheDirectoryNamed", {"zq/bgi/TRI256.BGI"}, "c:\\zq", grFileNotFound},
         Lookup{"NoFileAnywhere", {}, "c:\\zq\\bgi", grFileNotFound},
-        Lookup{"ADirectoryIsNoFile", {"zq/bgi/TRI256.BGI/x"}, "c:\\zq\\bgi", grFileNotFound},
         Lookup{"OtherDrive", {"zq/bgi/TRI256.BGI"}, "d:\\zq\\bgi", grFileNotFound}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A driver file there that drive C: refuses is not looked past (a good one waits in the
+// current directory): the run ends with the code the programs' own files give, as does
+// the stroked font's.
+TEST(DriverLookup, AFileTheDriveRefusesEndsTheRunWithItsCode) {
+  enum class Put { directory, fifo, link_off_the_drive };
+  for (const Put put : {Put::directory, Put::fifo, Put::link_off_the_drive}) {
+    for (const bool font : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "case " << int(put) << (font ? " font" : " driver"));
+      Machine m(AdapterKind::vga, false);
+      testkit::TempDir outside;
+      m.drive.write("TRI256.BGI", bundled("zq/bgi/TRI256.BGI"));
+      m.drive.write("GOTH.CHR", "font");
+      const std::filesystem::path at =
+          m.drive.path() / (font ? "zq/bgi/GOTH.CHR" : "zq/bgi/TRI256.BGI");
+      std::filesystem::create_directories(at.parent_path());
+      if (font) m.drive.write("zq/bgi/TRI256.BGI", bundled("zq/bgi/TRI256.BGI"));
+      if (put == Put::directory) std::filesystem::create_directory(at);
+      if (put == Put::fifo) {
+        ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+      }
+      if (put == Put::link_off_the_drive)
+        std::filesystem::create_symlink(outside.write("x", bundled("zq/bgi/TRI256.BGI")), at);
+      int16_t driver = InstallUserDriver("tri256", nullptr), mode = 1;
+      const int code = exit_code_of([&] {
+        InitGraph(driver, mode, "c:\\zq\\bgi");
+        SetTextStyle(4, 0, 7);
+      });
+      EXPECT_EQ(code, 5);
+      EXPECT_EQ(platform::vga::adapter().graphics(), font);
+      EXPECT_NE(m.console.err().find("Runtime error 005 at "), std::string::npos)
+          << m.console.err();
+    }
+  }
+}
 
 TEST(DriverLookup, AMalformedFileStopsTheSearchAndLeavesGraphicsOff) {
   Machine m(AdapterKind::vga, false);
   m.drive.write("zq/bgi/TRI256.BGI", "vgademo graphics driver 1\ndriver TRI256\n");
-  m.drive.write("TRI256.BGI", Bundled("zq/bgi/TRI256.BGI"));
+  m.drive.write("TRI256.BGI", bundled("zq/bgi/TRI256.BGI"));
   int16_t driver = InstallUserDriver("tri256", nullptr), mode = 1;
   InitGraph(driver, mode, "c:\\zq\\bgi");
   EXPECT_EQ(driver, grInvalidDriver);
@@ -187,7 +219,7 @@ TEST(DriverLookup, AMalformedFileStopsTheSearchAndLeavesGraphicsOff) {
 
 TEST(DriverLookup, TheDetectedDriversFileToo) {
   Machine m(AdapterKind::vga, false);
-  m.drive.write("VGA.BGI", Bundled("EGA.BGI"));  // the wrong driver's file
+  m.drive.write("VGA.BGI", bundled("EGA.BGI"));  // the wrong driver's file
   int16_t driver = Detect, mode = 0;
   InitGraph(driver, mode, "");
   EXPECT_EQ(driver, grInvalidDriver);
@@ -236,20 +268,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(InitGraph, DefaultsThenCloseAndStartAgain) {
   Machine m;
-  graph_test::StartTri256();
+  graph_test::start_tri256();
   EXPECT_EQ(GetColor(), 255);
   EXPECT_EQ(GetX(), 0);
   EXPECT_EQ(GetY(), 0);
   // Solid one-pixel lines in colour GetMaxColor, a solid fill in GetMaxColor.
   Line(10, 5, 20, 5);
-  EXPECT_EQ(Pixel(10, 5), 255);
-  EXPECT_EQ(Pixel(15, 5), 255);
-  EXPECT_EQ(Pixel(15, 4), 0);
-  EXPECT_EQ(Pixel(15, 6), 0);
+  EXPECT_EQ(pixel(10, 5), 255);
+  EXPECT_EQ(pixel(15, 5), 255);
+  EXPECT_EQ(pixel(15, 4), 0);
+  EXPECT_EQ(pixel(15, 6), 0);
   const PointType box[] = {{30, 30}, {40, 30}, {40, 40}, {30, 40}};
   SetColor(7);
   FillPoly(4, box);
-  EXPECT_EQ(Pixel(35, 35), 255);
+  EXPECT_EQ(pixel(35, 35), 255);
 
   SetLineStyle(SolidLn, 0, ThickWidth);
   SetFillStyle(SolidFill, 3);
@@ -262,24 +294,24 @@ TEST(InitGraph, DefaultsThenCloseAndStartAgain) {
   InitGraph(driver, mode, "c:\\zq\\bgi");
   ASSERT_EQ(driver, kFirstUserDriver);
   EXPECT_TRUE(platform::vga::adapter().graphics());
-  EXPECT_EQ(Pixel(15, 5), 0) << "a fresh screen";
+  EXPECT_EQ(pixel(15, 5), 0) << "a fresh screen";
   EXPECT_EQ(GetColor(), 255);
   FillPoly(4, box);
-  EXPECT_EQ(Pixel(35, 35), 255) << "fill back to its default";
-  EXPECT_EQ(Pixel(35, 39), 255);
-  EXPECT_EQ(Pixel(35, 41), 0) << "lines back to one pixel";
+  EXPECT_EQ(pixel(35, 35), 255) << "fill back to its default";
+  EXPECT_EQ(pixel(35, 39), 255);
+  EXPECT_EQ(pixel(35, 41), 0) << "lines back to one pixel";
 }
 
 TEST(InitGraph, AFailureWhileGraphicsAreOnLeavesThemAsTheyWere) {
   Machine m;
-  graph_test::StartTri256();
+  graph_test::start_tri256();
   PutPixel(3, 4, 9);
   int16_t driver = HercDriver, mode = 0;
   InitGraph(driver, mode, "");
   EXPECT_EQ(driver, grInvalidMode);
   EXPECT_TRUE(platform::vga::adapter().graphics());
   EXPECT_EQ(GetMaxX(), 319);
-  EXPECT_EQ(Pixel(3, 4), 9);
+  EXPECT_EQ(pixel(3, 4), 9);
 }
 
 TEST(GraphResult, TellsEachFailureOnce) {
@@ -295,7 +327,7 @@ TEST(GetMaxXY, WithoutGraphicsTheLastModesLimits) {
   Machine m;
   EXPECT_EQ(GetMaxX(), 0);
   EXPECT_EQ(GetMaxY(), 0);
-  graph_test::StartDetected();
+  graph_test::start_detected();
   CloseGraph();
   EXPECT_EQ(GetMaxX(), 639);
   EXPECT_EQ(GetMaxY(), 479);
@@ -337,7 +369,7 @@ class WithoutGraphics : public testing::TestWithParam<Call> {};
 
 TEST_P(WithoutGraphics, BeforeInitGraphTheErrorLineAndExitOne) {
   Machine m;
-  EXPECT_EQ(ExitCodeOf(GetParam().call), 1);
+  EXPECT_EQ(exit_code_of(GetParam().call), 1);
   EXPECT_EQ(m.console.err(), kNotInitialised);
   EXPECT_EQ(m.console.out(), "");
 }
@@ -346,16 +378,16 @@ TEST_P(WithoutGraphics, AfterAFailedInitGraphTheSame) {
   Machine m(AdapterKind::none);
   int16_t driver = Detect, mode = 0;
   InitGraph(driver, mode, "");
-  EXPECT_EQ(ExitCodeOf(GetParam().call), 1);
+  EXPECT_EQ(exit_code_of(GetParam().call), 1);
   EXPECT_EQ(m.console.err(), kNotInitialised);
 }
 
 TEST_P(WithoutGraphics, AfterCloseGraphTheSame) {
   Machine m;
-  graph_test::StartTri256();
+  graph_test::start_tri256();
   GetParam().call();  // fine while graphics are on
   CloseGraph();
-  EXPECT_EQ(ExitCodeOf(GetParam().call), 1);
+  EXPECT_EQ(exit_code_of(GetParam().call), 1);
   EXPECT_EQ(m.console.err(), kNotInitialised);
 }
 
@@ -366,7 +398,7 @@ TEST(WithoutGraphics, TheExemptOperationsWorkQuietly) {
   Machine m;
   int16_t driver = 0, mode = 0;
   const uint8_t image[] = {0, 0, 0, 0, 7};
-  const int code = ExitCodeOf([&] {
+  const int code = exit_code_of([&] {
     DetectGraph(driver, mode);
     InstallUserDriver("tri256", nullptr);
     GraphResult();
@@ -410,7 +442,7 @@ TEST_P(FontLookup, WhereTheDriverWasFoundElseTheCurrentDirectoryAndNothingDrawn)
   const Font& c = GetParam();
   Machine m;
   for (const char* f : c.files) m.drive.write(f, "font");
-  graph_test::StartTri256();
+  graph_test::start_tri256();
   ClearDevice();
   SetTextStyle(c.font, 0, 7);
   EXPECT_EQ(GraphResult(), c.result);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/recording/gif_reader.h"
+#include "tests/platform/screen/gif_reader.h"
 
 namespace recording_test {
 

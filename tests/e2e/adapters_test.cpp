@@ -6,8 +6,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 struct Screen {
   int width, height, colours;
   uint32_t phys_x, phys_y;  // the pixel aspect, as pixels per unit across and down
@@ -22,40 +20,30 @@ const std::map<std::string, Screen>& screens() {
   return s;
 }
 
-struct ProgramRun {
-  testkit::RunResult result;
-  testkit::Png shot;
-};
-
-ProgramRun run_on(const std::string& program, const std::string& adapter) {
-  testkit::TempDir out;
-  const fs::path shot = out.path() / "shot.png";
-  ProgramRun r;
-  r.result = testkit::run_program(program, {{"VGADEMO_ADAPTER", adapter},
-                                            {"VGADEMO_DRIVE_C", testkit::bundled_disk().string()},
-                                            {"VGADEMO_SCREENSHOT", shot.string()},
-                                            {"VGADEMO_TIME", "12:34:56.78"}});
-  if (fs::exists(shot)) r.shot = testkit::read_png(shot);
-  return r;
+testkit::ScreenshotRun run_on(const std::string& program, const std::string& adapter) {
+  return testkit::run_with_screenshot(program,
+                                      {{"VGADEMO_ADAPTER", adapter},
+                                       {"VGADEMO_DRIVE_C", testkit::bundled_disk().string()},
+                                       {"VGADEMO_TIME", "12:34:56.78"}});
 }
 
-void expect_screen(const ProgramRun& r, const Screen& s) {
-  EXPECT_EQ(r.result.exit_code, 0) << r.result.err;
-  ASSERT_EQ(r.shot.width, s.width);
-  ASSERT_EQ(r.shot.height, s.height);
-  EXPECT_EQ(r.shot.palette.size(), static_cast<size_t>(s.colours));
-  EXPECT_TRUE(r.shot.has_phys);
-  EXPECT_EQ(r.shot.phys_x, s.phys_x);
-  EXPECT_EQ(r.shot.phys_y, s.phys_y);
+void expect_screen(const testkit::ScreenshotRun& r, const Screen& s) {
+  EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+  ASSERT_EQ(r.png.width, s.width);
+  ASSERT_EQ(r.png.height, s.height);
+  EXPECT_EQ(r.png.palette.size(), static_cast<size_t>(s.colours));
+  EXPECT_TRUE(r.png.has_phys);
+  EXPECT_EQ(r.png.phys_x, s.phys_x);
+  EXPECT_EQ(r.png.phys_y, s.phys_y);
 }
 
 TEST(Adapters, TrianglesDrawInColoursBelowTheTopOneSoTwoColoursLeaveItBlack) {
   for (const auto& [adapter, screen] : screens()) {
     SCOPED_TRACE(adapter);
-    const ProgramRun r = run_on("triangles", adapter);
+    const testkit::ScreenshotRun r = run_on("triangles", adapter);
     expect_screen(r, screen);
     int above = 0, lit = 0;
-    for (uint8_t v : r.shot.indices) {
+    for (uint8_t v : r.png.indices) {
       above += v >= screen.colours - 1;
       lit += v != 0;
     }
@@ -71,9 +59,9 @@ TEST(Adapters, TrianglesDrawInColoursBelowTheTopOneSoTwoColoursLeaveItBlack) {
 TEST(Adapters, DotsBounceInTheirBoxInTheAdaptersColours) {
   for (const auto& [adapter, screen] : screens()) {
     SCOPED_TRACE(adapter);
-    const ProgramRun r = run_on("dots", adapter);
+    const testkit::ScreenshotRun r = run_on("dots", adapter);
     expect_screen(r, screen);
-    const testkit::Png& p = r.shot;
+    const testkit::Png& p = r.png;
     const int left = 10, top = 10, right = screen.width - 1 - 11, bottom = screen.height - 1 - 11;
     // Dots: strictly inside the box, colours 1 .. top - 1 (1 on two colours).
     int dots = 0, stray = 0;
@@ -104,10 +92,10 @@ TEST(Adapters, TheTri256ProgramsNeedAVga) {
   for (const std::string program : {"scroller", "picture"})
     for (const std::string adapter : {"ega", "cga", "herc", "none"}) {
       SCOPED_TRACE(program + " on " + adapter);
-      const ProgramRun r = run_on(program, adapter);
-      EXPECT_EQ(r.result.exit_code, 1);
-      EXPECT_EQ(r.result.err, testkit::kNoGraphicsLine);
-      EXPECT_EQ(r.shot.width, 0) << "no screenshot without graphics";
+      const testkit::ScreenshotRun r = run_on(program, adapter);
+      EXPECT_EQ(r.run.exit_code, 1);
+      EXPECT_EQ(r.run.err, testkit::kNoGraphicsLine);
+      EXPECT_EQ(r.png.width, 0) << "no screenshot without graphics";
     }
 }
 

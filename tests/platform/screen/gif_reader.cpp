@@ -1,4 +1,4 @@
-#include "tests/platform/recording/gif_reader.h"
+#include "tests/platform/screen/gif_reader.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>

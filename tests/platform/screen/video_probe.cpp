@@ -1,4 +1,4 @@
-#include "tests/platform/recording/video_probe.h"
+#include "tests/platform/screen/video_probe.h"
 
 #include <gtest/gtest.h>
 

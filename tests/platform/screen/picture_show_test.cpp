@@ -2,16 +2,14 @@
 // changes alone.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "picture/picture.h"
 #include "platform/platform.h"
 #include "platform/screen/screen.h"
 #include "platform/vga/vga.h"
-#include "tests/platform/recording/gif_reader.h"
-#include "tests/platform/recording/video_probe.h"
+#include "tests/platform/screen/gif_reader.h"
+#include "tests/platform/screen/video_probe.h"
 #include "tests/testkit/testkit.h"
 
 namespace {
@@ -20,8 +18,7 @@ using namespace platform;
 using namespace recording_test;
 
 std::string bundled_picture() {
-  std::ifstream f(testkit::bundled_disk() / "#mydemo" / "yot.bmp", std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
+  return testkit::read_file(testkit::bundled_disk() / "#mydemo" / "yot.bmp");
 }
 
 // The colour fade step n (0..50) gives a pixel of colour number c of the picture.

@@ -6,7 +6,7 @@
 #include "platform/platform.h"
 #include "platform/screen/screen.h"
 #include "platform/vga/vga.h"
-#include "tests/platform/recording/gif_reader.h"
+#include "tests/platform/screen/gif_reader.h"
 #include "tests/testkit/testkit.h"
 
 namespace {

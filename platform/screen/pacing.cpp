@@ -1,0 +1,102 @@
+#include "platform/screen/pacing.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/core/core.h"
+
+namespace platform::screen::pacing {
+
+const Steady::duration kRefreshPeriod = std::chrono::duration_cast<Steady::duration>(
+    std::chrono::nanoseconds(core::kSecond * 1000 / core::kRefreshMilliHertz));
+
+namespace {
+std::string speed_text(double speed) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", speed);
+  return text;
+}
+}  // namespace
+
+std::string RunState::title() const {
+  std::vector<std::string> notes;
+  if (!speed_)
+    notes.push_back("speed max");
+  else if (*speed_ != 1.0)
+    notes.push_back("speed " + speed_text(*speed_));
+  if (fast_forward_) notes.push_back(speed_text(kFastForwardRate) + "x");
+  if (paused_) notes.push_back("paused");
+  std::string title = program_;
+  for (size_t i = 0; i < notes.size(); ++i) title += (i == 0 ? " (" : ", ") + notes[i];
+  if (!notes.empty()) title += ")";
+  return title;
+}
+
+void RunState::resumed() const {
+  core::real_pacer().resync();
+}
+
+bool RunState::set_fast_forward(bool on) {
+  if (on == fast_forward_) return false;
+  fast_forward_ = on;
+  core::real_pacer().set_rate(on ? kFastForwardRate : 1.0);
+  return true;
+}
+
+Steady::time_point DisplayClock::next_after(Steady::time_point t) const {
+  if (period_ <= Steady::duration::zero()) return t;
+  const auto since = t - phase_;
+  auto periods = since / period_;
+  if (since >= Steady::duration::zero()) ++periods;  // strictly after t
+  return phase_ + periods * period_;
+}
+
+void DisplayClock::presented(Steady::time_point returned) {
+  if (!locked_ || period_ <= Steady::duration::zero()) {
+    phase_ = returned;
+    locked_ = true;
+    return;
+  }
+  // The error against the nearest display refresh of the grid. A present returns after
+  // its display refresh, never before, and sometimes late: the grid moves at once to an
+  // earlier return, and only slowly to later ones (a display a little slower than it
+  // says it is).
+  auto error = (returned - phase_) % period_;
+  if (error < Steady::duration::zero()) error += period_;
+  if (error > period_ / 2) error -= period_;
+  phase_ += error < Steady::duration::zero() ? error / 2 : error / 8;
+}
+
+Step RefreshPacing::on_refresh(Steady::time_point now, double rate,
+                               std::optional<Steady::time_point> next_due) {
+  const auto since_refresh = now - last_refresh_;
+  const bool first = last_refresh_ == Steady::time_point{};
+  last_refresh_ = now;
+  const auto since_present = now - last_present_;
+  bool present = false;
+  if (!display_) {
+    present = (real_clock_ && rate == 1.0) || since_present >= kRefreshPeriod;
+  } else {
+    // When the next refresh will come: the pacer's moment for it on the real clock (not
+    // a period from now: a present that blocked has made this one late), after the last
+    // gap on the virtual one.
+    const auto next_refresh =
+        real_clock_ && next_due ? std::max(*next_due, now) : now + since_refresh;
+    // The display refresh this one can still make, and whether the next refresh will be
+    // too late for it: then this is the newest that display refresh can show. And never a
+    // display period and a half with nothing new, when refreshes come in bursts on the
+    // virtual clock.
+    const auto target = display_->next_after(now + kLead);
+    present = first || next_refresh > target - kLead || since_present >= display_->period() * 3 / 2;
+  }
+  if (present) return Step::present;
+  return now - last_events_ >= kEventPeriod ? Step::events : Step::nothing;
+}
+
+void RefreshPacing::presented(Steady::time_point at) {
+  last_present_ = at;
+  last_events_ = at;
+  if (display_) display_->presented(at);
+}
+
+}  // namespace platform::screen::pacing

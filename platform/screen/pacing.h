@@ -1,0 +1,105 @@
+// What a presenter of the live run (the SDL window, a browser page) decides without
+// knowing how it draws: the pause and fast-forward state and the title that shows it,
+// and which refreshes to put on the display.
+//
+// Time here is the steady clock's, passed in, so tests can drive a display of their own.
+//
+// Which refreshes are shown:
+//   - Without vsync, on the real clock at rate 1: every refresh, at its moment (the real
+//     pacer has brought real time up to it). Fast-forwarding or on the virtual clock:
+//     at most one per refresh period of real time.
+//   - With vsync: the display shows one picture per display refresh, and each display
+//     refresh shows the newest refresh due by then. A refresh is presented when the next
+//     one will not be due before the coming display refresh; presenting blocks until that
+//     display refresh, so the display's clock only decides which refreshes are seen, and
+//     virtual time still follows the real pacer.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace platform::screen::pacing {
+
+using Steady = std::chrono::steady_clock;
+
+inline constexpr double kFastForwardRate = 8.0;
+// One emulated refresh, 1 / 70.086 s.
+extern const Steady::duration kRefreshPeriod;
+// Events are taken at least this often while refreshes go unshown.
+inline constexpr Steady::duration kEventPeriod = std::chrono::milliseconds(2);
+
+// Pause and fast-forward, and the title that names them. Fast-forward sets the real
+// pacer's rate; ending a pause resyncs it, so the held time is not made up for.
+class RunState {
+ public:
+  // `speed` is VGADEMO_SPEED (nullopt: max).
+  RunState(std::string program, std::optional<double> speed)
+      : program_(std::move(program)), speed_(speed) {}
+
+  // "scroller", "scroller (speed 2, 8x)", "scroller (paused)".
+  std::string title() const;
+  bool paused() const { return paused_; }
+  bool fast_forward() const { return fast_forward_; }
+  void toggle_pause() { paused_ = !paused_; }
+  // The pause has been held and is over: the pacer starts afresh.
+  void resumed() const;
+  // True when it changed (the title is then new). A presenter that closes while
+  // fast-forwarding sets it off, so the pacer is left at rate 1.
+  bool set_fast_forward(bool on);
+
+ private:
+  std::string program_;
+  std::optional<double> speed_;
+  bool paused_ = false, fast_forward_ = false;
+};
+
+// The display's refresh grid as seen from the moments presents returned (a present in
+// step with the display returns just after a display refresh): a period from the display
+// mode, a phase that follows the returns slowly, so one late return moves it little.
+class DisplayClock {
+ public:
+  explicit DisplayClock(Steady::duration period, Steady::time_point phase = {})
+      : period_(period), phase_(phase) {}
+  Steady::duration period() const { return period_; }
+  // The first display refresh after `t`.
+  Steady::time_point next_after(Steady::time_point t) const;
+  void presented(Steady::time_point returned);
+
+ private:
+  Steady::duration period_;
+  Steady::time_point phase_;
+  bool locked_ = false;
+};
+
+enum class Step { nothing, events, present };
+
+// Per refresh: present it, only take the events, or neither.
+class RefreshPacing {
+ public:
+  // `display` is set for vsync, empty without. `real_clock`: VGADEMO_CLOCK is real.
+  RefreshPacing(bool real_clock, std::optional<DisplayClock> display)
+      : real_clock_(real_clock), display_(display) {}
+
+  // A refresh has come at `now`; `rate` is the real pacer's, and `next_due` when the real
+  // pacer will let the next refresh come (on the real clock).
+  Step on_refresh(Steady::time_point now, double rate,
+                  std::optional<Steady::time_point> next_due = std::nullopt);
+  // The presenter has presented (for whatever reason), and the present returned at `at`.
+  void presented(Steady::time_point at);
+  // The presenter took the events at `at`.
+  void took_events(Steady::time_point at) { last_events_ = at; }
+  bool vsync() const { return display_.has_value(); }
+
+  // With vsync a refresh goes to a display refresh at least this much later, so it is
+  // drawn and sent in time: each display refresh shows the newest refresh due this long
+  // before it. It covers the time a present takes to return, which the grid takes in.
+  static constexpr Steady::duration kLead = std::chrono::milliseconds(2);
+
+ private:
+  bool real_clock_;
+  std::optional<DisplayClock> display_;
+  Steady::time_point last_present_{}, last_events_{}, last_refresh_{};
+};
+
+}  // namespace platform::screen::pacing
