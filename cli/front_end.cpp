@@ -240,6 +240,16 @@ int front_end(const std::vector<std::string>& args, const Environment& env, Laun
     return launcher.become(run);
   }
 
+  const auto value = [&child](const char* name) {
+    const auto it = child.find(name);
+    return it == child.end() ? std::string() : it->second;
+  };
+  if ((value("DISPLAY").empty() && value("WAYLAND_DISPLAY").empty()) ||
+      value("VGADEMO_DISPLAY") == "headless") {
+    if (value("VGADEMO_SCREENSHOT").empty() && value("VGADEMO_RECORD").empty())
+      err << "vgademo: the demo runs headless and shows nothing: --screenshot FILE or --record "
+             "FILE keeps what it shows\n";
+  }
   for (const auto& p : kPrograms) {
     ProgramRun run{std::string(p.name), {}, child};
     for (const char* setting : {"VGADEMO_SCREENSHOT", "VGADEMO_RECORD"}) {
