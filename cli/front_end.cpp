@@ -34,7 +34,7 @@ constexpr KnownFlag kKnownFlags[] = {
      "wait for real time, or never wait (default: real with a window)"},
     {"VGADEMO_SCREENSHOT", "--screenshot", "FILE",
      "a PNG of the screen each time graphics close, and at the end"},
-    {"VGADEMO_RECORD", "--record", "FILE", "the run as it was shown: a .gif, .mp4 or .webm"},
+    {"VGADEMO_RECORD", "--record", "FILE", "the run as it was shown: a .gif, .mp4, .webm or .mkv"},
     {"VGADEMO_TIME", "--time", "HH:MM:SS.cc", "the time of day at start (default: the host's)"},
     {"VGADEMO_ADAPTER", "--adapter", "vga|ega|cga|herc|none",
      "the graphics hardware detected (default: vga)"},
