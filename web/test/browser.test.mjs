@@ -117,6 +117,8 @@ async function canvasPixels(page) {
 // The canvas shown at 4:3, at the largest whole factor of the mode's width that fits the
 // stage, centred, its pixels not smoothed.
 async function checkLayout(page, what) {
+  // A change of size is laid out before the next frame.
+  await page.evaluate(() => new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))));
   const l = await page.evaluate(() => {
     const c = document.getElementById("screen"), s = document.getElementById("stage");
     const r = c.getBoundingClientRect(), t = s.getBoundingClientRect();
@@ -219,7 +221,6 @@ await check("Save gives a PNG of the mode's size in the exact colours; the butto
     await page.setViewport({ width: 1024, height: 900 });
     await page.click("#fullscreen");
     await page.waitForFunction(() => document.fullscreenElement?.id === "stage", { timeout: 5000 });
-    await page.evaluate(() => new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))));
     await checkLayout(page, "fullscreen");
     await page.close();
   });
