@@ -1,8 +1,10 @@
 // The DOS path mapper, fed any bytes as a path, on a drive C: that holds files, a
 // directory, a FIFO and links that stay on the drive, leave it or loop. Whatever the
-// path, what it resolves to is on the drive, and opening it ends well or with a DOS code.
+// path, what opens is a file of the drive, the kernel's walk and the walk by hand agree,
+// and opening it as a program does ends well or with a DOS code.
 #include <sys/stat.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -41,11 +43,15 @@ struct Drive {
   }
 };
 
-bool inside(const fs::path& p, const fs::path& root) {
-  auto r = root.begin(), q = p.begin();
-  for (; r != root.end(); ++r, ++q)
-    if (q == p.end() || *q != *r) return false;
-  return true;
+// The regular files of the drive, as (device, inode), links not followed.
+std::set<std::pair<dev_t, ino_t>> files_of(const fs::path& root) {
+  std::set<std::pair<dev_t, ino_t>> files;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    struct stat st {};
+    if (::lstat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      files.insert({st.st_dev, st.st_ino});
+  }
+  return files;
 }
 
 }  // namespace
@@ -54,16 +60,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const Drive drive;
   namespace dos = platform::dos;
   const std::string_view path(reinterpret_cast<const char*>(data), size);
-  const dos::Resolved r = dos::resolve_path(path);
-  if (r.host) {
-    std::error_code ec;
-    const fs::path real = fs::weakly_canonical(*r.host, ec);
-    if (ec || !inside(real, drive.root))
-      fuzz::broken("resolved off the drive: " + r.host->string());
-    if (fs::is_symlink(*r.host, ec)) fuzz::broken("a link left unsettled: " + r.host->string());
-    if (r.error != 0) fuzz::broken("a path and an error");
-  } else if (r.error == 0) {
-    fuzz::broken("no path and no error");
+  static const auto files = files_of(drive.root);
+  dos::set_drive_walk(dos::DriveWalk::by_hand);
+  const dos::Opened by_hand = dos::open_on_drive(path);
+  dos::set_drive_walk(dos::DriveWalk::kernel);
+  const dos::Opened r = dos::open_on_drive(path);
+  if (r.error != by_hand.error)
+    fuzz::broken("the walks disagree: " + std::to_string(r.error) + " and " +
+                 std::to_string(by_hand.error));
+  for (const dos::Opened* o : {&r, &by_hand}) {
+    if (o->fd) {
+      struct stat st {};
+      if (::fstat(o->fd.get(), &st) != 0 || !files.contains({st.st_dev, st.st_ino}))
+        fuzz::broken("opened what is not a file of the drive");
+      if (o->error != 0) fuzz::broken("a file and an error");
+    } else if (o->error == 0) {
+      fuzz::broken("no file and no error");
+    }
   }
 
   std::ostringstream out, err;
@@ -80,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (code >= 0 && code != dos::kFileNotFound && code != dos::kPathNotFound &&
       code != dos::kAccessDenied)
     fuzz::broken("opening ended with " + std::to_string(code));
-  if (code < 0 && !r.host) fuzz::broken("opened what does not resolve");
+  if ((code < 0) != (r.error == 0)) fuzz::broken("Reset and the opener disagree");
   dos::reset_dos();
   return 0;
 }

@@ -6,6 +6,8 @@
 // and ends the run however the program ended: a normal return is exit code 0; a
 // run-time error, a BGI error or the user closing the window ends with that code. The
 // end-of-run work (last screenshot, closing a recording) is done in every case.
+//
+// Who calls it: each program's main.cpp (run_program) and the tests (run_with, reset).
 #pragma once
 
 #include <functional>

@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <new>
 
 #include "platform/dos/dos.h"
 #include "platform/graph/graph.h"
@@ -39,28 +40,49 @@ void reset(const core::Settings& settings) {
   graph::reset_graph();
 }
 
+namespace {
+
+// Out of memory, wherever it struck: one line, every output's temporary file gone.
+int out_of_memory() {
+  screen::reset_screen();
+  core::report("out of memory");
+  return core::kExitInternal;
+}
+
+}  // namespace
+
 int run_with(const core::Settings& settings, std::string_view name,
              const std::function<void()>& body) {
-  reset(settings);
-  if (!screen::start(settings, name)) {
-    screen::reset_screen();
-    return screen::kExitOutputFailed;
-  }
-  int code = core::kExitOk;
   try {
-    body();
-  } catch (const core::ProgramExit& e) {
-    code = e.code;
-  } catch (const std::exception& e) {
-    core::report(std::string("internal error: ") + e.what());
-    code = core::kExitInternal;
+    reset(settings);
+    if (!screen::start(settings, name)) {
+      screen::reset_screen();
+      return screen::kExitOutputFailed;
+    }
+    int code = core::kExitOk;
+    try {
+      body();
+    } catch (const core::ProgramExit& e) {
+      code = e.code;
+    } catch (const std::bad_alloc&) {
+      return out_of_memory();
+    } catch (const std::exception& e) {
+      core::report(std::string("internal error: ") + e.what());
+      code = core::kExitInternal;
+    }
+    // A stop asked for after the last refresh still says how the run ended.
+    if (const int signal = core::stop_signal(); signal != 0 && code == core::kExitOk)
+      code = core::kExitSignalBase + signal;
+    if (!screen::finish() && code == core::kExitOk) code = screen::kExitOutputFailed;
+    core::streams().out->flush();
+    return code;
+  } catch (const std::bad_alloc&) {
+    return out_of_memory();
   }
-  if (!screen::finish() && code == core::kExitOk) code = screen::kExitOutputFailed;
-  core::streams().out->flush();
-  return code;
 }
 
 int run_program(std::string_view name, const std::function<void()>& body) {
+  core::guard_process();
   core::Settings settings;
   try {
     settings = core::parse_settings([](const char* n) { return std::getenv(n); }, why_no_window(),
@@ -68,6 +90,8 @@ int run_program(std::string_view name, const std::function<void()>& body) {
   } catch (const core::SettingsError& e) {
     std::cerr << e.message << '\n';
     return core::kExitBadSetting;
+  } catch (const std::bad_alloc&) {
+    return out_of_memory();
   }
   const int code = run_with(settings, name, body);
 #ifdef __EMSCRIPTEN__

@@ -41,6 +41,7 @@ void Clock::remove_listener(RefreshListener* listener) {
 
 void Clock::fire_refreshes() {
   while (now_ >= next_refresh_at_) {
+    if (const int signal = stop_signal()) end_program(kExitSignalBase + signal);
     const uint64_t index = next_refresh_index_++;
     const Nanos at = next_refresh_at_;
     next_refresh_at_ = refresh_time(next_refresh_index_);

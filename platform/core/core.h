@@ -10,6 +10,12 @@
 // virtual time the refresh listeners are told, so they can look at the screen as it is
 // at that moment. With the real clock the runner then sleeps until real time has caught
 // up; with the virtual clock nothing ever sleeps.
+//
+// What it holds is one object (detail::State in core_state.h): the settings, the prices,
+// the clock and the real-time pacer, all put back by reset_core.
+//
+// Who calls it: every other platform layer, and the runner. The programs never do: they
+// see only the services the layers above offer them.
 #pragma once
 
 #include <cstdint>
@@ -94,6 +100,29 @@ struct ProgramExit {
 };
 
 [[noreturn]] void end_program(int code);
+
+// ---- the process --------------------------------------------------------------------
+
+inline constexpr int kExitSignalBase = 128;  // a run ended by signal N exits with 128 + N
+
+// Makes the process safe to run in, before anything else: /dev/null opened onto any of
+// fds 0 to 2 that is closed (so no report can land in a file opened later), SIGPIPE and
+// SIGXFSZ ignored (a closed pipe or a file-size limit is a failed write, said as such),
+// and SIGINT, SIGTERM and SIGHUP turned into a request to stop. Called by run_program.
+void guard_process();
+
+// The signal that asked the run to stop, or 0. The clock polls it at every refresh and
+// then ends the program as Esc does, with kExitSignalBase + the signal: the run's outputs
+// are finished and kept. A presenter that waits outside the clock (the window while it
+// holds the emulated PC still) polls it too:
+//   if (const int s = core::stop_signal()) core::end_program(core::kExitSignalBase + s);
+int stop_signal();
+// The request as a signal handler makes it (tests).
+void request_stop(int signal);
+
+// The line a message quotes a name or value in: control bytes as \xNN, so it stays one
+// line and cannot steer the terminal.
+std::string printable(std::string_view text);
 
 // ---- virtual time -------------------------------------------------------------------
 

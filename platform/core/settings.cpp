@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -8,27 +10,10 @@ namespace platform::core {
 
 namespace {
 
-// The value as the message quotes it: control bytes as \xNN, so the message stays one
-// line and cannot steer the terminal.
-std::string quoted(const std::string& value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string q;
-  for (const char ch : value) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7F) {
-      q += "\\x";
-      q += kHex[c >> 4];
-      q += kHex[c & 15];
-    } else {
-      q += ch;
-    }
-  }
-  return q;
-}
 
 [[noreturn]] void bad(const char* name, const std::string& accepts, const std::string& got) {
   throw SettingsError{std::string("vgademo: ") + name + " accepts " + accepts + ", not '" +
-                      quoted(got) + "'"};
+                      printable(got) + "'"};
 }
 
 // Below this the prices of the cost model leave the clock's range (a run that never ends,
@@ -69,10 +54,51 @@ std::filesystem::path output_path(const char* name, const std::string& value,
   const auto dir = p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
   if (p.filename().empty() || !std::filesystem::is_directory(dir, ec))
     bad(name, accepts + " in a directory that exists", value);
+  // What stands there is replaced when the file is written: only a file may be.
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    const char* kind = S_ISDIR(st.st_mode)    ? "a directory"
+                       : S_ISLNK(st.st_mode)  ? "a symbolic link"
+                       : S_ISFIFO(st.st_mode) ? "a FIFO"
+                       : S_ISSOCK(st.st_mode) ? "a socket"
+                                              : "a device";
+    throw SettingsError{std::string("vgademo: ") + name + " accepts " + accepts + ", not '" +
+                        printable(value) + "', which is " + kind + " and is never replaced"};
+  }
   return p;
 }
 
+// Whether two output paths name one file: the same name in the same directory, or one
+// file already there under both.
+bool same_output(const std::filesystem::path& a, const std::filesystem::path& b) {
+  struct stat sa {
+  }, sb{};
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  const auto dir = [](const std::filesystem::path& p) {
+    return p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
+  };
+  return a.filename() == b.filename() && ::stat(dir(a).c_str(), &sa) == 0 &&
+         ::stat(dir(b).c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 }  // namespace
+
+std::string printable(std::string_view value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string q;
+  for (const char ch : value) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F) {
+      q += "\\x";
+      q += kHex[c >> 4];
+      q += kHex[c & 15];
+    } else {
+      q += ch;
+    }
+  }
+  return q;
+}
 
 Settings parse_settings(const std::function<const char*(const char*)>& lookup,
                         const std::string& no_window, const std::filesystem::path& bundled_drive) {
@@ -139,6 +165,8 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup,
     auto p = output_path("VGADEMO_RECORD", *v, accepts);
     const auto ext = p.extension().string();
     if (ext != ".gif" && ext != ".mp4" && ext != ".webm") bad("VGADEMO_RECORD", accepts, *v);
+    if (s.screenshot && same_output(*s.screenshot, p))
+      bad("VGADEMO_RECORD", "a path other than VGADEMO_SCREENSHOT's", *v);
     s.record = p;
   }
 

@@ -1,7 +1,5 @@
 // Files on drive C:, opened for sequential binary reading. Up to 15 at once, as the DOS
 // handle table holds after its five standard devices; a File's handle is its DOS handle.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -53,29 +51,14 @@ void Reset(File& f, uint16_t record_size, std::source_location where) {
   f.handle = -1;
   f.record_size = record_size;
 
-  const Resolved r = resolve_path(f.name);
-  if (!r.host) RunError(r.error, where);
+  Opened opened = open_on_drive(f.name);
+  if (opened.error != 0) RunError(opened.error, where);
 
   int slot = 0;
   while (slot < kMaxOpenFiles && host_fd[static_cast<std::size_t>(slot)] >= 0) ++slot;
   if (slot == kMaxOpenFiles) RunError(kTooManyOpenFiles, where);
 
-  // Only regular files are opened: a FIFO or a device is refused before it is touched,
-  // since opening one can block or act. The path is already real (links settled), so the
-  // open follows no link; non-blocking and the second look close the gap should the
-  // entry be swapped between the two.
-  struct stat before {};
-  if (::stat(r.host->c_str(), &before) != 0) RunError(dos_error_from_errno(errno), where);
-  if (!S_ISREG(before.st_mode)) RunError(kAccessDenied, where);
-  const int fd = ::open(r.host->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-  if (fd < 0) RunError(dos_error_from_errno(errno), where);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != before.st_dev ||
-      st.st_ino != before.st_ino) {
-    ::close(fd);
-    RunError(kAccessDenied, where);
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  const int fd = opened.fd.release();
   host_fd[static_cast<std::size_t>(slot)] = fd;
   f.handle = kFirstHandle + slot;
 }

@@ -21,9 +21,11 @@
 // the file says what the driver could set.
 #include "platform/graph/driver_file.h"
 
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
 
 #include "platform/dos/dos.h"
 
@@ -120,14 +122,18 @@ std::optional<DriverFile> parse_driver_file(std::string_view text, std::string_v
   return file;
 }
 
-LoadedDriver load_driver_file(const std::filesystem::path& host, std::string_view expected_name) {
-  std::ifstream in(host, std::ios::binary);
-  if (!in) return {std::nullopt, LoadError::unreadable};
+LoadedDriver load_driver_file(int fd, std::string_view expected_name) {
   // One byte past the limit is enough to know the file is too long.
   std::string text(kMaxFileBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad()) return {std::nullopt, LoadError::unreadable};
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  std::size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return {std::nullopt, LoadError::unreadable};
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  text.resize(got);
   auto file = parse_driver_file(text, expected_name);
   if (!file) return {std::nullopt, LoadError::malformed};
   return {std::move(file), LoadError::none};

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,7 +34,7 @@ struct LoadedDriver {
   LoadError error = LoadError::none;
 };
 
-// Reads and parses the host file `host`.
-LoadedDriver load_driver_file(const std::filesystem::path& host, std::string_view expected_name);
+// Reads and parses the file open at `fd`.
+LoadedDriver load_driver_file(int fd, std::string_view expected_name);
 
 }  // namespace platform::graph::detail

@@ -1,22 +1,6 @@
 #include "platform/graph/file_lookup.h"
 
-#include <system_error>
-
-#include "platform/dos/dos.h"
-
 namespace platform::graph::detail {
-
-namespace {
-
-std::optional<std::filesystem::path> regular_file(std::string_view dos_path) {
-  const dos::Resolved r = dos::resolve_path(dos_path);
-  if (!r.host) return std::nullopt;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(*r.host, ec)) return std::nullopt;
-  return r.host;
-}
-
-}  // namespace
 
 std::string join_dos_path(std::string_view dir, std::string_view name) {
   std::string joined(dir);
@@ -25,11 +9,19 @@ std::string join_dos_path(std::string_view dir, std::string_view name) {
   return joined;
 }
 
-std::optional<FoundFile> find_library_file(std::string_view dir, std::string_view name) {
-  if (auto host = regular_file(join_dos_path(dir, name))) return FoundFile{*host, std::string(dir)};
-  if (dir.empty()) return std::nullopt;  // that was the current directory already
-  if (auto host = regular_file(name)) return FoundFile{*host, ""};
-  return std::nullopt;
+FoundFile find_library_file(std::string_view dir, std::string_view name) {
+  const auto missing = [](const dos::Opened& o) {
+    return o.error == dos::kFileNotFound || o.error == dos::kPathNotFound;
+  };
+  std::string found_in(dir);
+  dos::Opened o = dos::open_on_drive(join_dos_path(dir, name));
+  // An empty DIR was the current directory already.
+  if (missing(o) && !dir.empty()) {
+    o = dos::open_on_drive(name);
+    found_in.clear();
+  }
+  if (missing(o)) return {{}, "", dos::kFileNotFound};
+  return {std::move(o.fd), std::move(found_in), o.error};
 }
 
 }  // namespace platform::graph::detail

@@ -2,24 +2,28 @@
 //
 // A file named NAME is looked for in the directory handed over, DIR: at DIR + "\" + NAME,
 // with no backslash put between when DIR is empty or already ends in ':' or '\'; if no
-// regular file is there, at NAME in the current directory. Names are matched on drive C:
-// as DOS paths are (platform::dos::resolve_path).
+// file is there (or no such directory), at NAME in the current directory. Files are
+// opened as the programs' own are (platform::dos::open_on_drive), with the same rule and
+// the same codes: one that is there but refused (a FIFO, a device, a directory, a link
+// off the drive) is not looked past.
 #pragma once
 
-#include <filesystem>
-#include <optional>
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/dos/dos.h"
 
 namespace platform::graph::detail {
 
 std::string join_dos_path(std::string_view dir, std::string_view name);
 
 struct FoundFile {
-  std::filesystem::path host;
-  std::string dir;  // the DOS directory it was found in; "" for the current directory
+  dos::HostFd fd;     // open for reading, when error is 0
+  std::string dir;    // the DOS directory it was found in; "" for the current directory
+  uint8_t error = 0;  // the DOS code: 2 when it is nowhere, else why it was refused
 };
 
-std::optional<FoundFile> find_library_file(std::string_view dir, std::string_view name);
+FoundFile find_library_file(std::string_view dir, std::string_view name);
 
 }  // namespace platform::graph::detail

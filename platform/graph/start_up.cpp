@@ -143,7 +143,7 @@ int16_t InstallUserDriver(std::string_view name, DetectHook hook) {
   return static_cast<int16_t>(kFirstUserDriver + s.user_drivers.size() - 1);
 }
 
-void InitGraph(int16_t& driver, int16_t& mode, std::string_view path) {
+void InitGraph(int16_t& driver, int16_t& mode, std::string_view path, std::source_location caller) {
   detail::charge();
   detail::State& s = g_state;
   // A failure leaves graphics as they were: off, or the mode already on.
@@ -176,16 +176,18 @@ void InitGraph(int16_t& driver, int16_t& mode, std::string_view path) {
 
   const std::string name = driver_name(d);
   if (name.empty()) return fail(grInvalidDriver);
-  const auto where = detail::find_library_file(path, name + ".BGI");
-  if (!where) return fail(grFileNotFound);
-  const detail::LoadedDriver loaded = detail::load_driver_file(where->host, name);
+  const detail::FoundFile where = detail::find_library_file(path, name + ".BGI");
+  if (where.error == dos::kFileNotFound) return fail(grFileNotFound);
+  // A file there that the drive refuses ends the run as the programs' own files do.
+  if (where.error != 0) dos::RunError(where.error, caller);
+  const detail::LoadedDriver loaded = detail::load_driver_file(where.fd.get(), name);
   if (loaded.error == detail::LoadError::unreadable) return fail(grFileNotFound);
   if (!loaded.file) return fail(grInvalidDriver);
   const detail::DriverMode* dm = loaded.file->find(m);
   if (!dm || !vga::adapter().has_mode(dm->id)) return fail(grInvalidMode);
 
   vga::adapter().set_mode(dm->id);
-  start_mode(vga::mode_info(dm->id), where->dir);
+  start_mode(vga::mode_info(dm->id), where.dir);
   s.result = grOk;
   driver = d;
   mode = m;

@@ -21,7 +21,8 @@ constexpr std::array<std::string_view, 5> kFontFiles{"", "THIN.CHR", "SMALL.CHR"
 
 }  // namespace
 
-void SetTextStyle(uint16_t font, uint16_t /*direction*/, uint16_t /*size*/) {
+void SetTextStyle(uint16_t font, uint16_t /*direction*/, uint16_t /*size*/,
+                  std::source_location caller) {
   detail::State& s = detail::graphics_on();
   detail::charge();
   if (font >= kFontFiles.size()) {
@@ -29,7 +30,11 @@ void SetTextStyle(uint16_t font, uint16_t /*direction*/, uint16_t /*size*/) {
     return;
   }
   if (font == 0) return;
-  if (!detail::find_library_file(s.driver_dir, kFontFiles[font])) s.result = grFontNotFound;
+  const detail::FoundFile found = detail::find_library_file(s.driver_dir, kFontFiles[font]);
+  if (found.error == dos::kFileNotFound)
+    s.result = grFontNotFound;
+  else if (found.error != 0)
+    dos::RunError(found.error, caller);
 }
 
 }  // namespace platform::graph

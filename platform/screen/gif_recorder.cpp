@@ -18,6 +18,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/screen/output_file.h"
 #include "platform/screen/recording.h"
 
 namespace platform::screen {
@@ -63,11 +64,6 @@ Map make_map(const Table& t) {
   return m;
 }
 
-int write_to_file(GifFileType* gif, const GifByteType* bytes, int length) {
-  auto* file = static_cast<FILE*>(gif->UserData);
-  return static_cast<int>(std::fwrite(bytes, 1, static_cast<size_t>(length), file));
-}
-
 // A frame waiting for its delay, known only once a different frame comes (or the end).
 struct Pending {
   int left = 0, top = 0, width = 0, height = 0;
@@ -78,12 +74,18 @@ struct Pending {
 
 class GifRecording final : public Recording {
  public:
+  static int write_to_file(GifFileType* gif, const GifByteType* bytes, int length) {
+    auto* self = static_cast<GifRecording*>(gif->UserData);
+    const size_t n = std::fwrite(bytes, 1, static_cast<size_t>(length), self->out_.stream());
+    if (n != static_cast<size_t>(length) && self->write_errno_ == 0)
+      self->write_errno_ = errno != 0 ? errno : EIO;
+    return static_cast<int>(n);
+  }
+
+  // Begun now, so an unwritable place is said before the run, not after it.
   explicit GifRecording(const std::filesystem::path& path)
-      : Recording(path, kSamplePeriod), tmp_(temporary_name(path)) {
-    // Opened now, so an unwritable place is said before the run, not after it.
-    file_ = std::fopen(tmp_.c_str(), "wb");
-    if (!file_) throw OutputError("cannot write " + tmp_.string() + ": " + std::strerror(errno));
-    std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+      : Recording(path, kSamplePeriod), out_(path) {
+    std::setvbuf(out_.stream(), nullptr, _IOFBF, 1 << 20);
   }
   ~GifRecording() override { abandon(); }
 
@@ -100,23 +102,9 @@ class GifRecording final : public Recording {
     int error = 0;
     const int rc = EGifCloseFile(gif_, &error);
     gif_ = nullptr;
-    if (rc != GIF_OK) fail_with("cannot write " + path().string(), error);
-    FILE* f = file_;
-    file_ = nullptr;
-    const bool flushed = std::fflush(f) == 0 && !std::ferror(f);
-    const int saved_errno = errno;
-    if (std::fclose(f) != 0 || !flushed) {
-      std::error_code ec;
-      std::filesystem::remove(tmp_, ec);
-      throw OutputError("cannot write " + path().string() + ": " +
-                        std::strerror(flushed ? errno : saved_errno));
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp_, path(), ec);
-    if (ec) {
-      std::filesystem::remove(tmp_, ec);
-      throw OutputError("cannot write " + path().string() + ": " + ec.message());
-    }
+    if (rc != GIF_OK) fail_with(error);
+    out_.commit();
+    committed(out_.size());
     if (!size_change_.empty()) throw OutputError(size_change_);
   }
 
@@ -126,23 +114,20 @@ class GifRecording final : public Recording {
       EGifCloseFile(gif_, &error);
       gif_ = nullptr;
     }
-    if (file_) {
-      std::fclose(file_);
-      file_ = nullptr;
-      std::error_code ec;
-      std::filesystem::remove(tmp_, ec);
-    }
+    out_.abandon();
   }
 
   uint64_t frames() const override { return written_; }
 
  private:
-  [[noreturn]] void fail_with(const std::string& what, int gif_error) {
+  // A write that failed says what the host said; giflib's own words otherwise.
+  [[noreturn]] void fail_with(int gif_error) {
+    if (gif_error == E_GIF_ERR_WRITE_FAILED && write_errno_ != 0) out_.fail(write_errno_);
     const char* why = GifErrorString(gif_error);
-    throw OutputError(what + ": " + (why ? why : "GIF error"));
+    throw OutputError("cannot write " + shown(path()) + ": " + (why ? why : "GIF error"));
   }
   void check(int rc) {
-    if (rc != GIF_OK) fail_with("cannot write " + tmp_.string(), gif_->Error);
+    if (rc != GIF_OK) fail_with(gif_->Error);
   }
 
   void begin(const Picture& p) {
@@ -151,8 +136,8 @@ class GifRecording final : public Recording {
     global_ = table_of(p);
     canvas_.assign(static_cast<size_t>(width_) * height_, Rgb8{});
     int error = 0;
-    gif_ = EGifOpen(file_, write_to_file, &error);
-    if (!gif_) fail_with("cannot write " + tmp_.string(), error);
+    gif_ = EGifOpen(this, write_to_file, &error);
+    if (!gif_) fail_with(error);
     EGifSetGifVersion(gif_, true);
     const Map map = make_map(global_);
     check(EGifPutScreenDesc(gif_, width_, height_, 8, 0, map.get()));
@@ -181,7 +166,7 @@ class GifRecording final : public Recording {
     } else if (p.width != width_ || p.height != height_) {
       std::ostringstream why;
       why << "the screen changed from " << width_ << " x " << height_ << " to " << p.width << " x "
-          << p.height << " and a GIF holds one size: " << path().string() << " ends at the change";
+          << p.height << " and a GIF holds one size: " << shown(path()) << " ends at the change";
       size_change_ = why.str();
       return;
     }
@@ -272,8 +257,8 @@ class GifRecording final : public Recording {
     ++written_;
   }
 
-  std::filesystem::path tmp_;
-  FILE* file_ = nullptr;
+  OutputFile out_;
+  int write_errno_ = 0;  // of the first write that failed
   GifFileType* gif_ = nullptr;
   int width_ = 0, height_ = 0;
   Table global_;

@@ -4,25 +4,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/screen/output_file.h"
 #include "platform/screen/screen.h"
 
 namespace platform::screen {
 
 namespace {
-
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
-
-std::filesystem::path temporary_beside(const std::filesystem::path& path) {
-  auto tmp = path;
-  tmp += ".tmp-" + std::to_string(::getpid());
-  return tmp;
-}
 
 // libpng's errors, kept for the one line the caller prints instead of libpng's own.
 struct PngFailure {
@@ -41,11 +31,9 @@ void on_png_warning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-void write_png(const std::filesystem::path& path, const vga::FrameView& frame) {
-  if (!frame.graphics) throw OutputError("no graphics on the screen to write to " + path.string());
-  const auto tmp = temporary_beside(path);
-  std::unique_ptr<FILE, FileCloser> file(std::fopen(tmp.c_str(), "wb"));
-  if (!file) throw OutputError("cannot write " + tmp.string() + ": " + std::strerror(errno));
+std::uintmax_t write_png(const std::filesystem::path& path, const vga::FrameView& frame) {
+  if (!frame.graphics) throw OutputError("no graphics on the screen to write to " + shown(path));
+  OutputFile out(path);
 
   PngFailure failure;
   png_structp png =
@@ -53,20 +41,18 @@ void write_png(const std::filesystem::path& path, const vga::FrameView& frame) {
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, nullptr);
-    throw OutputError("out of memory writing " + path.string());
+    throw OutputError("out of memory writing " + shown(path));
   }
-  // libpng reports errors by longjmp; nothing with a destructor lives between here and
+  // libpng reports errors by longjmp; nothing with a destructor is made between here and
   // the calls below.
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    file.reset();
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);
-    throw OutputError("cannot write " + path.string() + ": " +
-                      (failure.err != 0 ? std::strerror(failure.err) : failure.what));
+    out.abandon();
+    if (failure.err != 0) out.fail(failure.err);
+    throw OutputError("cannot write " + shown(path) + ": " + failure.what);
   }
   errno = 0;
-  png_init_io(png, file.get());
+  png_init_io(png, out.stream());
   png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width),
                static_cast<png_uint_32>(frame.height), 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -85,19 +71,8 @@ void write_png(const std::filesystem::path& path, const vga::FrameView& frame) {
         png, const_cast<png_bytep>(frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.width));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-
-  const bool flushed = std::fflush(file.get()) == 0;
-  const bool closed = std::fclose(file.release()) == 0;
-  std::error_code ec;
-  if (!flushed || !closed) {
-    std::filesystem::remove(tmp, ec);
-    throw OutputError("cannot write " + path.string() + ": " + std::strerror(errno));
-  }
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    throw OutputError("cannot write " + path.string() + ": " + ec.message());
-  }
+  out.commit();
+  return out.size();
 }
 
 }  // namespace platform::screen

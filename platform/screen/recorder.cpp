@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "platform/screen/output_file.h"
 #include "platform/screen/presenter.h"
 #include "platform/screen/recording.h"
 #include "platform/screen/screen.h"
@@ -30,12 +31,6 @@ Picture picture_of(const vga::FrameView& frame) {
 }
 
 }  // namespace
-
-std::filesystem::path temporary_name(const std::filesystem::path& path) {
-  auto tmp = path;
-  tmp += ".tmp-" + std::to_string(::getpid());
-  return tmp;
-}
 
 Recording::Recording(std::filesystem::path path, core::Nanos period)
     : path_(std::move(path)), period_(period) {
@@ -97,7 +92,7 @@ void Recording::show_progress(core::Nanos at) {
   progress_at_ = now;
   progress_shown_ = true;
   std::ostringstream line;
-  line << "\rrecording " << path_.filename().string() << ": " << std::fixed << std::setprecision(1)
+  line << "\rrecording " << shown(path_.filename()) << ": " << std::fixed << std::setprecision(1)
        << static_cast<double>(at) / core::kSecond << " s, " << frames() << " frames\033[K";
   *core::streams().err << line.str() << std::flush;
 }
@@ -118,9 +113,11 @@ bool Recording::finish() {
     return false;
   }
   if (!started_) {
-    core::report("recording: the run never showed graphics, so nothing was recorded to " + path_.string());
+    core::report("recording: the run never showed graphics, so nothing was recorded to " +
+                 shown(path_));
     return false;
   }
+  say_written(path_, size_);
   return true;
 }
 
@@ -129,7 +126,7 @@ std::unique_ptr<Presenter> make_recorder(const std::filesystem::path& path) {
   if (ext == ".gif") return make_gif_recorder(path);
   if (ext == ".mp4") return make_video_recorder(path, "mp4");
   if (ext == ".webm") return make_video_recorder(path, "webm");
-  throw OutputError("cannot record to " + path.string() +
+  throw OutputError("cannot record to " + shown(path) +
                     ": a recording is a .gif, .mp4 or .webm file");
 }
 

@@ -56,6 +56,8 @@ class Recording : public Presenter {
   virtual uint64_t frames() const = 0;
 
   const std::filesystem::path& path() const { return path_; }
+  // The file is complete under its name, `size` bytes (said on a terminal at the end).
+  void committed(std::uintmax_t size) { size_ = size; }
 
  private:
   bool sampled(uint64_t index, core::Nanos at) const;
@@ -65,6 +67,7 @@ class Recording : public Presenter {
 
   std::filesystem::path path_;
   core::Nanos period_;
+  std::uintmax_t size_ = 0;
   bool started_ = false;  // a graphics frame has been added
   bool failed_ = false;   // the format gave up; nothing more is added
   std::string failure_;
@@ -74,9 +77,6 @@ class Recording : public Presenter {
   bool progress_shown_ = false;
   std::chrono::steady_clock::time_point progress_at_{};
 };
-
-// The temporary name a recording is written under until it is complete.
-std::filesystem::path temporary_name(const std::filesystem::path& path);
 
 std::unique_ptr<Presenter> make_gif_recorder(const std::filesystem::path& path);
 // `container` is "mp4" or "webm".

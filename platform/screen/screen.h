@@ -10,6 +10,9 @@
 //   VGADEMO_DISPLAY=window  an SDL2 window (when built with VGADEMO_WINDOW)
 //   VGADEMO_SCREENSHOT      a PNG each time graphics close, and at finish() if still on
 //   VGADEMO_RECORD          a GIF, or an mp4/webm through ffmpeg
+//
+// Who calls it: the runner (start, finish, reset_screen) and the tests. It watches vga,
+// feeds dos the window's keys and stands on core; nothing below it knows it is there.
 #pragma once
 
 #include <array>
@@ -38,9 +41,9 @@ std::array<Rgb8, 256> rgb8_palette(const vga::FrameView& frame);
 
 // Writes `frame` as an 8-bit indexed PNG: one palette entry per colour of the mode, the
 // pixel values as indices, and a pHYs chunk with the pixel aspect. Written to a
-// temporary name beside `path` and renamed, so a reader never sees half a file.
-// Throws OutputError.
-void write_png(const std::filesystem::path& path, const vga::FrameView& frame);
+// temporary name beside `path` and renamed, so a reader never sees half a file. Returns
+// the file's size. Throws OutputError.
+std::uintmax_t write_png(const std::filesystem::path& path, const vga::FrameView& frame);
 
 // A screenshot or recording could not be written.
 struct OutputError : std::runtime_error {

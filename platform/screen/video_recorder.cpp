@@ -5,11 +5,17 @@
 // BT.709, which ordinary players take), straight from the mode's colours, and sent raw to
 // an ffmpeg child that only encodes it, near-lossless (constant rate factor 10), with
 // the fastest settings: the encoder is what a headless recording waits for. The child
-// writes a temporary name that is renamed once it has finished well; its diagnostics go
-// to a log file, whose last line is quoted on failure (any line there is a failure). The
+// writes the temporary file of the output writer, named to it as a file: URL of its
+// absolute path, so no name is read as an option or a protocol; it is renamed once
+// ffmpeg has finished well. ffmpeg's exit status and its stderr, read through a pipe,
+// say whether it did: at the error log level any line there is a failure (ffmpeg can
+// end with 0 when it could not write the file's end), and the last one is quoted. The
 // frames travel over a socket rather than a pipe, so a child that dies is an error to
-// report (EPIPE), not a signal that ends the program.
+// report (EPIPE), not a signal that ends the program. ffmpeg runs in a process group of
+// its own: a Ctrl+C at the terminal reaches vgademo alone, which then closes the video
+// properly.
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -22,10 +28,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/screen/output_file.h"
 #include "platform/screen/recording.h"
 
 extern char** environ;
@@ -54,29 +60,14 @@ std::filesystem::path find_on_path(const std::string& program) {
   return {};
 }
 
-std::string last_line_of(const std::filesystem::path& log) {
-  std::ifstream in(log);
-  std::string line, last;
-  while (std::getline(in, line))
-    if (!line.empty()) last = line;
-  return last;
-}
-
 class VideoRecording final : public Recording {
  public:
   VideoRecording(const std::filesystem::path& path, const std::string& container)
-      : Recording(path, 0), tmp_(temporary_name(path)) {
-    log_ = tmp_;
-    log_ += ".log";
+      : Recording(path, 0), out_(path) {
     const auto ffmpeg = find_on_path("ffmpeg");
     if (ffmpeg.empty())
-      throw OutputError("recording " + path.string() +
+      throw OutputError("recording " + shown(path) +
                         " needs ffmpeg, which is not installed (no ffmpeg on PATH)");
-    // Fail early on a place that cannot be written, as the GIF does.
-    {
-      std::ofstream probe(tmp_, std::ios::binary);
-      if (!probe) throw OutputError("cannot write " + tmp_.string() + ": " + std::strerror(errno));
-    }
 
     const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
     std::vector<std::string> args{ffmpeg.string(), "-hide_banner", "-loglevel", "error", "-y"};
@@ -92,40 +83,44 @@ class VideoRecording final : public Recording {
       args.insert(args.end(), {"-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1"});
       args.insert(args.end(), {"-f", "webm"});
     }
-    args.push_back(tmp_.string());
+    // A URL of the file itself: no name is read as an option or another protocol.
+    args.push_back("file:" + out_.temporary().string());
 
-    // The log is opened here, not by the spawn, so that a folder gone by now is said to be
-    // the file that cannot be written rather than ffmpeg that cannot start.
-    const int log = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (log < 0) {
+    int sockets[2], errors[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) fail_to_start(errno);
+    if (::pipe2(errors, O_CLOEXEC) != 0) {
       const int err = errno;
-      remove_files();
-      throw OutputError("cannot write " + log_.string() + ": " + std::strerror(err));
-    }
-    int sockets[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
-      const int err = errno;
-      ::close(log);
-      remove_files();
-      throw OutputError(std::string("cannot start ffmpeg: ") + std::strerror(err));
+      ::close(sockets[0]);
+      ::close(sockets[1]);
+      fail_to_start(err);
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, sockets[1], 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, log, 2);
+    posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const int rc = posix_spawn(&child_, argv[0], &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&child_, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(sockets[1]);
-    ::close(log);
+    ::close(errors[1]);
     if (rc != 0) {
       ::close(sockets[0]);
-      remove_files();
-      throw OutputError("cannot start " + ffmpeg.string() + ": " + std::strerror(rc));
+      ::close(errors[0]);
+      child_ = -1;
+      out_.abandon();
+      throw OutputError("cannot start " + shown(ffmpeg) + ": " + std::strerror(rc));
     }
+    ::fcntl(sockets[0], F_SETFL, ::fcntl(sockets[0], F_GETFL) | O_NONBLOCK);
+    ::fcntl(errors[0], F_SETFL, ::fcntl(errors[0], F_GETFL) | O_NONBLOCK);
+    errors_ = errors[0];
     socket_ = sockets[0];
     frame_.resize(static_cast<size_t>(kWidth) * kHeight * 3 / 2);
   }
@@ -145,41 +140,33 @@ class VideoRecording final : public Recording {
   }
 
   void close(bool empty) override {
-    ::close(socket_);
-    socket_ = -1;
+    close_socket();
+    read_errors(true);
     const int status = wait_child();
     if (empty) {
-      remove_files();
+      out_.abandon();
       return;
     }
-    // ffmpeg ends with 0 even when it could not write the file's end (a full disk): at
-    // the error log level any line it wrote is an error, and the file is not whole.
-    const std::string why = last_line_of(log_);
-    if (status != 0 || !why.empty()) {
-      remove_files();
-      throw OutputError("ffmpeg could not write " + path().string() +
-                        (why.empty() ? std::string(" (it failed)") : ": " + why));
+    if (status != 0 || !last_error_line().empty()) {
+      out_.abandon();
+      throw OutputError("ffmpeg could not write " + shown(path()) + ": " + why_ffmpeg(status));
     }
-    std::error_code ec;
-    std::filesystem::remove(log_, ec);
-    std::filesystem::rename(tmp_, path(), ec);
-    if (ec) {
-      std::filesystem::remove(tmp_, ec);
-      throw OutputError("cannot write " + path().string() + ": " + ec.message());
-    }
+    out_.commit();
+    committed(out_.size());
   }
 
   void abandon() override {
-    if (socket_ >= 0) {
-      ::close(socket_);
-      socket_ = -1;
-    }
+    close_socket();
     if (child_ > 0) {
       // Without its input ffmpeg ends by itself; a stuck one is not waited for.
       ::kill(child_, SIGTERM);
       wait_child();
     }
-    remove_files();
+    if (errors_ >= 0) {
+      ::close(errors_);
+      errors_ = -1;
+    }
+    out_.abandon();
   }
 
   uint64_t frames() const override { return written_; }
@@ -251,25 +238,89 @@ class VideoRecording final : public Recording {
     }
   }
 
+  // Sends the frame, reading ffmpeg's stderr as it comes so that neither waits on the
+  // other.
   void send_frame() {
     const uint8_t* at = frame_.data();
     size_t left = frame_.size();
     while (left > 0) {
+      pollfd fds[2] = {{socket_, POLLOUT, 0}, {errors_, POLLIN, 0}};
+      if (::poll(fds, errors_ >= 0 ? 2 : 1, -1) < 0) {
+        if (errno == EINTR) continue;
+        stopped(errno);
+      }
+      if (fds[1].revents != 0) read_errors(false);
+      if (fds[0].revents == 0) continue;
       const ssize_t n = ::send(socket_, at, left, MSG_NOSIGNAL);
       if (n < 0) {
-        if (errno == EINTR) continue;
-        const int err = errno;
-        ::close(socket_);
-        socket_ = -1;
-        wait_child();
-        const std::string why = last_line_of(log_);
-        throw OutputError("ffmpeg stopped taking frames for " + path().string() + ": " +
-                          (why.empty() ? std::strerror(err) : why));
+        if (errno == EINTR || errno == EAGAIN) continue;
+        stopped(errno);
       }
       at += n;
       left -= static_cast<size_t>(n);
     }
     ++written_;
+  }
+
+  // ffmpeg took no more frames: it has failed, and says why on stderr.
+  [[noreturn]] void stopped(int err) {
+    close_socket();
+    read_errors(true);
+    const int status = wait_child();
+    const std::string why = last_error_line();
+    throw OutputError("ffmpeg stopped taking frames for " + shown(path()) + ": " +
+                      (why.empty() ? why_ffmpeg(status) + " (" + std::strerror(err) + ")" : why));
+  }
+
+  void close_socket() {
+    if (socket_ >= 0) ::close(socket_);
+    socket_ = -1;
+  }
+
+  // Takes what ffmpeg has written on stderr; `to_end` waits for it to close the pipe.
+  void read_errors(bool to_end) {
+    if (errors_ < 0) return;
+    if (to_end) ::fcntl(errors_, F_SETFL, ::fcntl(errors_, F_GETFL) & ~O_NONBLOCK);
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(errors_, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      error_text_.append(buffer, static_cast<size_t>(n));
+      // Only the end is ever quoted.
+      if (error_text_.size() > 65536) error_text_.erase(0, error_text_.size() - 16384);
+    }
+    if (to_end) {
+      ::close(errors_);
+      errors_ = -1;
+    }
+  }
+
+  // The last line ffmpeg wrote that says anything, control bytes quoted.
+  std::string last_error_line() const {
+    std::string last;
+    std::size_t start = 0;
+    while (start < error_text_.size()) {
+      std::size_t end = error_text_.find_first_of("\r\n", start);
+      if (end == std::string::npos) end = error_text_.size();
+      const std::string line = error_text_.substr(start, end - start);
+      if (line.find_first_not_of(" \t") != std::string::npos) last = line;
+      start = end + 1;
+    }
+    return core::printable(last);
+  }
+
+  // Why ffmpeg failed: its last word, else how it ended.
+  std::string why_ffmpeg(int status) const {
+    const std::string line = last_error_line();
+    if (!line.empty()) return line;
+    if (status > 128) return "ffmpeg was ended by signal " + std::to_string(status - 128);
+    return "ffmpeg ended with exit code " + std::to_string(status);
+  }
+
+  [[noreturn]] void fail_to_start(int err) {
+    out_.abandon();
+    throw OutputError(std::string("cannot start ffmpeg: ") + std::strerror(err));
   }
 
   // The child's exit status (0 only for a clean exit); reaps it once.
@@ -282,15 +333,11 @@ class VideoRecording final : public Recording {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
-  void remove_files() {
-    std::error_code ec;
-    std::filesystem::remove(tmp_, ec);
-    std::filesystem::remove(log_, ec);
-  }
-
-  std::filesystem::path tmp_, log_;
+  OutputFile out_;
   pid_t child_ = -1;
   int socket_ = -1;
+  int errors_ = -1;  // ffmpeg's stderr
+  std::string error_text_;
   std::vector<uint8_t> frame_;
   std::vector<int> source_column_, source_row_;
   std::vector<uint16_t> cb_sum_, cr_sum_;  // one source row's chroma, top row + bottom row

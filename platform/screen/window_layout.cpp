@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/screen/screen_state.h"
 #include "platform/screen/window.h"
 
 namespace platform::screen::window {
@@ -69,16 +70,14 @@ void draw_picture(const vga::FrameView& frame, const std::array<uint32_t, 256>& 
   for (int y = rect.y + rect.height; y < size.height; ++y)
     std::fill_n(row_of(y), size.width, black);
 
-  // The source column of each window column, kept between calls: the rectangle rarely
-  // changes, and this runs at every refresh.
-  thread_local std::vector<int> columns;
-  thread_local int columns_for_width = -1, columns_for_source = -1;
-  if (columns_for_width != rect.width || columns_for_source != frame.width) {
+  detail::LayoutColumns& cache = detail::state().layout;
+  std::vector<int>& columns = cache.columns;
+  if (cache.for_width != rect.width || cache.for_source != frame.width) {
     columns.resize(static_cast<size_t>(rect.width));
     for (int x = 0; x < rect.width; ++x)
       columns[static_cast<size_t>(x)] = source_of(x, frame.width, rect.width);
-    columns_for_width = rect.width;
-    columns_for_source = frame.width;
+    cache.for_width = rect.width;
+    cache.for_source = frame.width;
   }
 
   const uint32_t* previous = nullptr;

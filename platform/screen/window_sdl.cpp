@@ -27,21 +27,14 @@
 #include "platform/screen/pacing.h"
 #include "platform/screen/presenter.h"
 #include "platform/screen/screen.h"
+#include "platform/screen/screen_state.h"
 #include "platform/screen/window.h"
 
 namespace platform::screen {
 
-namespace window {
-namespace {
-PresentedHook& presented_hook() {
-  static PresentedHook hook;
-  return hook;
+void window::set_presented_hook(PresentedHook hook) {
+  detail::state().presented_hook = std::move(hook);
 }
-}  // namespace
-void set_presented_hook(PresentedHook hook) {
-  presented_hook() = std::move(hook);
-}
-}  // namespace window
 
 namespace {
 
@@ -135,7 +128,7 @@ class SdlWindow final : public Presenter, public dos::KeySource {
       case pacing::Step::present:
         take_events();
         present();
-        if (const auto& hook = window::presented_hook()) hook(index, last_present_);
+        if (const auto& hook = detail::state().presented_hook) hook(index, last_present_);
         break;
       case pacing::Step::events:
         take_events();

@@ -10,6 +10,9 @@
 // Which modes exist depends on the adapter that VGADEMO_ADAPTER names (core settings):
 // a VGA offers 320 x 200 in 256 colours and 640 x 480, 640 x 350 and 640 x 200 in 16;
 // `none` offers nothing.
+//
+// Who calls it: the graphics library draws into it and the video unit calls its BIOS;
+// the screen layer reads its frames and watches its mode changes. It stands on core alone.
 #pragma once
 
 #include <array>

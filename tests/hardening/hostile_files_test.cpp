@@ -11,6 +11,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <tuple>
 
 #include "tests/testkit/testkit.h"
 
@@ -40,6 +41,8 @@ struct Target {
 
 const Target kPicture{"picture", "#mydemo/yot.bmp", "ReadPicture", "PictureMain", 1078, 65078};
 const Target kFont{"scroller", "Chars.bin", "LoadFont", "LoadFont", 0, 3072};
+// The driver file is opened as the programs' own files are, and refused the same way.
+const Target kDriver{"picture", "zq/bgi/TRI256.BGI", "", "OpenGraphics", 0, 0};
 
 std::string Bundled(const Target& t) {
   std::ifstream in(testkit::bundled_disk() / t.file, std::ios::binary);
@@ -70,8 +73,15 @@ TEST_P(HostileFile, EndsWithItsReportAtOnce) {
   fs::copy_file(testkit::bundled_disk() / "zq/bgi/TRI256.BGI", drive / "zq/bgi/TRI256.BGI");
   const fs::path at = drive / t.file;
   fs::create_directories(at.parent_path());
+  if (&t == &kDriver) {
+    fs::remove(at);
+    fs::create_directories(drive / "#mydemo");
+    fs::copy_file(testkit::bundled_disk() / kPicture.file, drive / kPicture.file);
+  }
   std::string good = Bundled(t);
-  ASSERT_EQ(good.size(), t.whole);
+  if (t.whole) {
+    ASSERT_EQ(good.size(), t.whole);
+  }
 
   switch (row.put) {
     case Put::bytes:
@@ -143,6 +153,13 @@ std::vector<Row> Rows() {
     rows.push_back({p + "LinkOutsideTheDrive", t, Put::link_outside, 0, 5, true});
     rows.push_back({p + "LinkInsideTheDrive", t, Put::link_inside, 0, 0, false});
   }
+  for (const auto& [name, put, code] : {std::tuple{"Directory", Put::directory, 5},
+                                        {"Fifo", Put::fifo, 5},
+                                        {"Device", Put::device, 5},
+                                        {"LinkToDevZero", Put::link_dev_zero, 5},
+                                        {"LinkOutsideTheDrive", Put::link_outside, 5},
+                                        {"LinkInsideTheDrive", Put::link_inside, 0}})
+    rows.push_back({std::string("Driver") + name, &kDriver, put, 0, code, true});
   return rows;
 }
 

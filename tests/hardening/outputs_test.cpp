@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/hardening/hardening.h"
 #include "tests/testkit/testkit.h"
 
 namespace {
@@ -17,16 +18,10 @@ namespace fs = std::filesystem;
 
 constexpr std::chrono::seconds kDeadline{60};
 
-bool HaveFfmpeg() {
-  return testkit::run_program({.program = "/bin/sh", .args = {"-c", "command -v ffmpeg"}})
-             .exit_code == 0;
-}
+using hardening::names_in;
 
-std::vector<std::string> NamesIn(const fs::path& dir) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename());
-  return names;
+bool HaveFfmpeg() {
+  return hardening::have("ffmpeg");
 }
 
 struct Output {
@@ -63,7 +58,7 @@ class OutputFails : public testing::TestWithParam<Output> {
     EXPECT_NE(o.err.find(GetParam().file), std::string::npos) << o.err;
     EXPECT_EQ(o.err.back(), '\n');
     EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;
-    EXPECT_EQ(NamesIn(dir), std::vector<std::string>{}) << "left behind";
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{}) << "left behind";
   }
 };
 
@@ -90,8 +85,8 @@ TEST_P(OutputFails, WhenTheFolderGoesDuringTheRun) {
   testkit::RunningProgram child({.program = "picture", .env = env});
   const fs::path watched = screenshot ? dir.path() : out;
   const auto begun = [&] {
-    for (const auto& n : NamesIn(watched))
-      if (n.find(".tmp-") != std::string::npos) return true;
+    for (const auto& n : names_in(watched))
+      if (n.find(".vgademo-") != std::string::npos) return true;
     return false;
   };
   for (int i = 0; i < 2000 && !begun(); ++i)
@@ -100,7 +95,7 @@ TEST_P(OutputFails, WhenTheFolderGoesDuringTheRun) {
   fs::remove_all(out);
   const testkit::RunResult o = child.finish(kDeadline);
   ExpectFailedCleanly(o, out);
-  std::vector<std::string> left = NamesIn(dir.path());
+  std::vector<std::string> left = names_in(dir.path());
   std::erase(left, "beside.gif");
   EXPECT_EQ(left, std::vector<std::string>{}) << "left behind";
   EXPECT_FALSE(fs::exists(out));
@@ -123,7 +118,7 @@ TEST(VideoEncoder, IsStartedWithoutAShell) {
   ASSERT_FALSE(o.timed_out);
   EXPECT_EQ(o.exit_code, 0) << o.err;
   EXPECT_EQ(o.err, "");
-  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{name});
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{name});
   EXPECT_GT(fs::file_size(dir.path() / name), 1000u);
 }
 

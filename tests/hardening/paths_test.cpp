@@ -38,6 +38,9 @@ class PathsOffTheDrive : public testing::Test {
     fs::create_symlink("/dev/zero", drive_ / "zero");
     fs::create_symlink("nothing", drive_ / "ghost");
     fs::create_symlink(root_.path() / "outside/nothing", drive_ / "ghostout");
+    ASSERT_EQ(::mkfifo((drive_ / "pipe").c_str(), 0600), 0);
+    fs::create_symlink("pipe", drive_ / "topipe");
+    fs::create_symlink("outdir/nothing", drive_ / "ghostvia");
     fs::create_symlink("loop", drive_ / "loop");
     fs::create_symlink("../Top.txt", drive_ / "zq/back");
     fs::create_symlink("../../drive/Top.txt", drive_ / "zq/outandback");
@@ -52,8 +55,7 @@ class PathsOffTheDrive : public testing::Test {
 struct PathCase {
   std::string dos;
   const char* host;  // where it lands, relative to the drive; nullptr when it fails
-  uint8_t error;     // of resolving
-  int open;          // exit code of opening it: 0 opens
+  uint8_t error;     // of opening it
 };
 
 TEST_F(PathsOffTheDrive, LandOnTheDriveOrFail) {
@@ -69,69 +71,75 @@ TEST_F(PathsOffTheDrive, LandOnTheDriveOrFail) {
   }();
   const PathCase cases[] = {
       // Climbs stop at the root.
-      {"..\\..\\..\\..\\etc\\passwd", "etc/passwd", 0, 0},
-      {"c:\\zq\\..\\..\\..\\Top.txt", "Top.txt", 0, 0},
-      {deep + "Top.txt", "Top.txt", 0, 0},
-      {"../../outside/secret.txt", nullptr, 3, 3},
+      {"..\\..\\..\\..\\etc\\passwd", "etc/passwd", 0},
+      {"c:\\zq\\..\\..\\..\\Top.txt", "Top.txt", 0},
+      {deep + "Top.txt", "Top.txt", 0},
+      {"../../outside/secret.txt", nullptr, 3},
       // Host paths are paths on the drive.
-      {"/etc/passwd", "etc/passwd", 0, 0},
-      {"\\\\host\\share\\Top.txt", nullptr, 3, 3},
-      {root_.path().string() + "/outside/secret.txt", nullptr, 3, 3},
+      {"/etc/passwd", "etc/passwd", 0},
+      {"\\\\host\\share\\Top.txt", nullptr, 3},
+      {root_.path().string() + "/outside/secret.txt", nullptr, 3},
       // Only C: is there.
-      {"d:\\Top.txt", nullptr, 3, 3},
-      {"A:top.txt", nullptr, 3, 3},
-      {"1:Top.txt", nullptr, 3, 3},
-      {"::Top.txt", nullptr, 3, 3},
-      {"c:c:Top.txt", nullptr, 2, 2},
+      {"d:\\Top.txt", nullptr, 3},
+      {"A:top.txt", nullptr, 3},
+      {"1:Top.txt", nullptr, 3},
+      {"::Top.txt", nullptr, 3},
+      {"c:c:Top.txt", nullptr, 2},
       // Mixed separators.
-      {"C:/zq\\bgi/..\\BGI//tri256.bgi", "zq/bgi/TRI256.BGI", 0, 0},
-      {"\\/\\top.TXT", "Top.txt", 0, 0},
+      {"C:/zq\\bgi/..\\BGI//tri256.bgi", "zq/bgi/TRI256.BGI", 0},
+      {"\\/\\top.TXT", "Top.txt", 0},
       // Overlong names and paths.
-      {std::string(300, 'n'), nullptr, 2, 2},
-      {std::string(5000, 'n') + "\\Top.txt", nullptr, 3, 3},
-      {many_dirs, nullptr, 3, 3},
+      {std::string(300, 'n'), nullptr, 2},
+      {std::string(5000, 'n') + "\\Top.txt", nullptr, 3},
+      {many_dirs, nullptr, 3},
       // Links that stay on the drive are followed, ".." is settled before them.
-      {"inlink", "zq/bgi/TRI256.BGI", 0, 0},
-      {"hop", "zq/bgi/TRI256.BGI", 0, 0},
-      {"indir\\bgi\\TRI256.BGI", "zq/bgi/TRI256.BGI", 0, 0},
-      {"absin\\bgi\\tri256.bgi", "zq/bgi/TRI256.BGI", 0, 0},
-      {"zq\\back", "Top.txt", 0, 0},
-      {"zq\\outandback", "Top.txt", 0, 0},
-      {"indir\\..\\Top.txt", "Top.txt", 0, 0},
-      {"ghost", nullptr, 2, 2},
+      {"inlink", "zq/bgi/TRI256.BGI", 0},
+      {"hop", "zq/bgi/TRI256.BGI", 0},
+      {"indir\\bgi\\TRI256.BGI", "zq/bgi/TRI256.BGI", 0},
+      {"zq\\back", "Top.txt", 0},
+      {"indir\\..\\Top.txt", "Top.txt", 0},
+      {"ghost", nullptr, 2},
       // Links that leave it, or loop, are refused.
-      {"outlink", nullptr, 5, 5},
-      {"outdir\\secret.txt", nullptr, 5, 5},
-      {"OUTDIR", nullptr, 5, 5},
-      {"sibling", nullptr, 5, 5},
-      {"up\\outside\\secret.txt", nullptr, 5, 5},
-      {"rootlink\\etc\\passwd", nullptr, 5, 5},
-      {"zero", nullptr, 5, 5},
-      {"ghostout", nullptr, 5, 5},
-      {"loop", nullptr, 5, 5},
+      {"outlink", nullptr, 5},
+      {"outdir\\secret.txt", nullptr, 5},
+      {"OUTDIR", nullptr, 5},
+      {"sibling", nullptr, 5},
+      {"up\\outside\\secret.txt", nullptr, 5},
+      {"rootlink\\etc\\passwd", nullptr, 5},
+      {"zero", nullptr, 5},
+      {"ghostout", nullptr, 5},
+      {"loop", nullptr, 5},
+      // Out and back onto the drive is out: a step above the root, or the host's root.
+      {"zq\\outandback", nullptr, 5},
+      {"absin\\bgi\\tri256.bgi", nullptr, 5},
+      // A FIFO anywhere on the path, never waited on.
+      {"pipe", nullptr, 5},
+      {"pipe\\Top.txt", nullptr, 5},
+      {"topipe\\Top.txt", nullptr, 5},
+      // A link to nothing, by way of a link off the drive.
+      {"ghostvia", nullptr, 5},
   };
-  const fs::path real_drive = fs::canonical(drive_);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.dos.substr(0, 80));
-    const dos::Resolved r = dos::resolve_path(c.dos);
-    EXPECT_EQ(r.error, c.error);
-    if (c.host) {
-      ASSERT_TRUE(r.host.has_value());
-      EXPECT_EQ(fs::weakly_canonical(*r.host), real_drive / c.host);
-    } else {
-      EXPECT_FALSE(r.host.has_value()) << *r.host;
+  testkit::for_each_drive_walk([&] {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.dos.substr(0, 80));
+      const dos::Opened r = dos::open_on_drive(c.dos);
+      EXPECT_EQ(r.error, c.error);
+      if (c.host)
+        EXPECT_TRUE(r.fd && testkit::is_open_on(r.fd.get(), drive_ / c.host));
+      else
+        EXPECT_FALSE(r.fd);
+      dos::File f;
+      dos::Assign(f, c.dos);
+      int code = 0;
+      try {
+        dos::Reset(f, 1);
+        dos::Close(f);
+      } catch (const platform::core::ProgramExit& e) {
+        code = e.code;
+      }
+      EXPECT_EQ(code, c.error);
     }
-    dos::File f;
-    dos::Assign(f, c.dos);
-    int code = 0;
-    try {
-      dos::Reset(f, 1);
-      dos::Close(f);
-    } catch (const platform::core::ProgramExit& e) {
-      code = e.code;
-    }
-    EXPECT_EQ(code, c.open);
-  }
+  });
 }
 
 }  // namespace

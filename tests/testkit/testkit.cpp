@@ -5,6 +5,7 @@
 #include <png.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/dos/dos.h"
 #include "platform/graph/graph.h"
 #include "platform/platform.h"
 
@@ -41,6 +43,23 @@ Machine::Machine(const std::vector<std::string>& files, platform::core::AdapterK
 
 Machine::~Machine() {
   platform::graph::set_tracer(nullptr);
+}
+
+void for_each_drive_walk(const std::function<void()>& body) {
+  using platform::dos::DriveWalk;
+  for (const DriveWalk walk : {DriveWalk::kernel, DriveWalk::by_hand}) {
+    SCOPED_TRACE(walk == DriveWalk::kernel ? "the kernel's walk" : "the walk by hand");
+    platform::dos::set_drive_walk(walk);
+    body();
+  }
+  platform::dos::set_drive_walk(DriveWalk::kernel);
+}
+
+bool is_open_on(int fd, const fs::path& path) {
+  struct stat a {
+  }, b{};
+  return ::fstat(fd, &a) == 0 && ::lstat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
 }
 
 fs::path bin_dir() {
@@ -88,12 +107,25 @@ RunningProgram::RunningProgram(const Launch& launch) {
                  ::dup2(fd_out, 1) >= 0 && ::dup2(fd_err, 2) >= 0 &&
                  (cwd.empty() || ::chdir(cwd.c_str()) == 0);
     if (ready && launch.file_size_limit) {
-      // Writes past the limit fail with EFBIG instead of raising SIGXFSZ.
-      ::signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{static_cast<rlim_t>(*launch.file_size_limit),
                          static_cast<rlim_t>(*launch.file_size_limit)};
       ready = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
     }
+    if (ready && launch.memory_limit) {
+      const rlimit limit{static_cast<rlim_t>(*launch.memory_limit),
+                         static_cast<rlim_t>(*launch.memory_limit)};
+      ready = ::setrlimit(RLIMIT_AS, &limit) == 0;
+    }
+    if (ready && launch.stderr_to_closed_pipe) {
+      int p[2];
+      ready = ::pipe(p) == 0 && ::dup2(p[1], 2) >= 0;
+      if (ready) {
+        ::close(p[0]);
+        ::close(p[1]);
+      }
+    }
+    if (ready && launch.own_process_group) ready = ::setpgid(0, 0) == 0;
+    for (const int fd : launch.closed_fds) ::close(fd);
     if (ready) ::execve(exe.c_str(), argv.data(), envp.data());
     const int why = errno;
     [[maybe_unused]] const ssize_t n = ::write(report[1], &why, sizeof why);
@@ -118,6 +150,10 @@ RunningProgram::~RunningProgram() {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
+}
+
+void RunningProgram::signal(int signal, bool to_group) const {
+  if (pid_ > 0) ::kill(to_group ? -pid_ : pid_, signal);
 }
 
 RunResult RunningProgram::finish(std::optional<std::chrono::seconds> deadline) {

@@ -28,6 +28,12 @@ using kit::headless_settings;
 using kit::read_file;
 using kit::TempDir;
 
+// Runs `body` once for each way drive C: can be walked (the kernel's, then by hand), each
+// under a trace that names it, and leaves the kernel's in force.
+void for_each_drive_walk(const std::function<void()>& body);
+// Whether the descriptor `fd` is open on the host file `path` (links not followed).
+bool is_open_on(int fd, const std::filesystem::path& path);
+
 // Points the console at string streams for as long as it lives.
 class CapturedConsole {
  public:
@@ -78,8 +84,12 @@ struct Launch {
   std::map<std::string, std::string> env{};
   std::vector<std::string> args{};
   std::string input{};
-  std::optional<long> file_size_limit{};  // bytes; writes past it fail with EFBIG (a full disk)
+  std::optional<long> file_size_limit{};  // bytes (ulimit -f); the program must ignore SIGXFSZ
   std::filesystem::path cwd{};            // empty: the test's own
+  std::optional<long> memory_limit{};     // bytes of address space (ulimit -v)
+  std::vector<int> closed_fds{};          // of 0, 1, 2: closed when the program starts
+  bool stderr_to_closed_pipe = false;     // stderr a pipe nobody reads: writes fail, EPIPE
+  bool own_process_group = false;         // so a signal can go to its whole group
 };
 
 // A program started and not yet waited for, so that several can run side by side. One
@@ -93,6 +103,9 @@ class RunningProgram {
   // Waits for the end, or up to `deadline`: one still running then is killed and the
   // result says it timed out, so a hang fails a test instead of blocking it.
   RunResult finish(std::optional<std::chrono::seconds> deadline = std::nullopt);
+  // Sends `signal` to the program, or to its whole process group (own_process_group), as
+  // a terminal's Ctrl+C does.
+  void signal(int signal, bool to_group = false) const;
 
  private:
   TempDir io_;

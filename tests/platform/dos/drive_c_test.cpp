@@ -3,7 +3,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::dos::resolve_path;
+using platform::dos::open_on_drive;
 
 class DriveC : public DosTest {
  protected:
@@ -18,7 +18,7 @@ class DriveC : public DosTest {
 
 struct PathCase {
   const char* dos;
-  const char* host;  // relative to drive C:, "" for its root; nullptr when it fails
+  const char* host;  // relative to drive C:; nullptr when it fails
   uint8_t error;
 };
 
@@ -33,29 +33,30 @@ TEST_F(DriveC, MapsDosPathsOntoTheDrive) {
       {"..\\..\\top.txt", "Top.txt", 0},
       {"zq\\bgi\\..\\..\\..\\Top.txt", "Top.txt", 0},
       {"nowhere\\..\\top.txt", "Top.txt", 0},
-      {"C:\\", "", 0},
-      {"c:", "", 0},
-      {"zq\\bgi\\", "zq/bgi", 0},
+      {"top.txt\\", "Top.txt", 0},
+      // Directories are found, and refused: only files open.
+      {"C:\\", nullptr, platform::dos::kAccessDenied},
+      {"c:", nullptr, platform::dos::kAccessDenied},
+      {"zq\\bgi\\", nullptr, platform::dos::kAccessDenied},
       {"zq\\bgi\\NOPE.BGI", nullptr, platform::dos::kFileNotFound},
       {"nope.txt", nullptr, platform::dos::kFileNotFound},
       {"", nullptr, platform::dos::kFileNotFound},
       {"zq\\nope\\TRI256.BGI", nullptr, platform::dos::kPathNotFound},
       {"plain\\x", nullptr, platform::dos::kPathNotFound},
-      {"top.txt\\", "Top.txt", 0},
       {"A:\\top.txt", nullptr, platform::dos::kPathNotFound},
       {"d:top.txt", nullptr, platform::dos::kPathNotFound},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.dos);
-    const auto r = resolve_path(c.dos);
-    EXPECT_EQ(r.error, c.error);
-    if (c.host) {
-      ASSERT_TRUE(r.host.has_value());
-      EXPECT_EQ(fs::weakly_canonical(*r.host), fs::weakly_canonical(drive_.path() / c.host));
-    } else {
-      EXPECT_FALSE(r.host.has_value());
+  testkit::for_each_drive_walk([&] {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.dos);
+      const auto r = open_on_drive(c.dos);
+      EXPECT_EQ(r.error, c.error);
+      if (c.host)
+        EXPECT_TRUE(r.fd && testkit::is_open_on(r.fd.get(), drive_.path() / c.host));
+      else
+        EXPECT_FALSE(r.fd);
     }
-  }
+  });
 }
 
 TEST_F(DriveC, PrefersTheExactNameThenTheFirstInSortedOrder) {
@@ -68,24 +69,25 @@ TEST_F(DriveC, PrefersTheExactNameThenTheFirstInSortedOrder) {
       {"dup\\NAME.TXT", "NAME.TXT"},
       {"dup\\nAmE.tXt", "NAME.TXT"},  // 'N' sorts before 'n'
   };
-  for (const auto& [dos, host] : cases) {
-    SCOPED_TRACE(dos);
-    const auto r = resolve_path(dos);
-    ASSERT_TRUE(r.host.has_value());
-    EXPECT_EQ(r.host->filename(), host);
-  }
+  testkit::for_each_drive_walk([&] {
+    for (const auto& [dos, host] : cases) {
+      SCOPED_TRACE(dos);
+      const auto r = open_on_drive(dos);
+      EXPECT_TRUE(r.fd && testkit::is_open_on(r.fd.get(), drive_.path() / "dup" / host));
+    }
+  });
 }
 
 TEST_F(DriveC, ANulInANameFindsNothing) {
   using namespace std::string_view_literals;
-  EXPECT_EQ(resolve_path("top.txt\0zz"sv).error, platform::dos::kFileNotFound);
-  EXPECT_EQ(resolve_path("zq\0\\bgi\\TRI256.BGI"sv).error, platform::dos::kPathNotFound);
+  EXPECT_EQ(open_on_drive("top.txt\0zz"sv).error, platform::dos::kFileNotFound);
+  EXPECT_EQ(open_on_drive("zq\0\\bgi\\TRI256.BGI"sv).error, platform::dos::kPathNotFound);
 }
 
 TEST_F(DriveC, ADriveDirectoryThatIsGoneHasNoPaths) {
   power_on(testkit::headless_settings(drive_.path() / "gone"));
-  EXPECT_EQ(resolve_path("top.txt").error, platform::dos::kPathNotFound);
-  EXPECT_EQ(resolve_path("c:\\").error, platform::dos::kPathNotFound);
+  EXPECT_EQ(open_on_drive("top.txt").error, platform::dos::kPathNotFound);
+  EXPECT_EQ(open_on_drive("c:\\").error, platform::dos::kPathNotFound);
 }
 
 }  // namespace

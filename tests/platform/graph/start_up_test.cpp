@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -167,9 +168,43 @@ INSTANTIATE_TEST_SUITE_P(
         Lookup{"EmptyDoesNotSearchSubdirectories", {"zq/bgi/TRI256.BGI"}, "", grFileNotFound},
         Lookup{"OnlyTheDirectoryNamed", {"zq/bgi/TRI256.BGI"}, "c:\\zq", grFileNotFound},
         Lookup{"NoFileAnywhere", {}, "c:\\zq\\bgi", grFileNotFound},
-        Lookup{"ADirectoryIsNoFile", {"zq/bgi/TRI256.BGI/x"}, "c:\\zq\\bgi", grFileNotFound},
         Lookup{"OtherDrive", {"zq/bgi/TRI256.BGI"}, "d:\\zq\\bgi", grFileNotFound}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A driver file there that drive C: refuses is not looked past (a good one waits in the
+// current directory): the run ends with the code the programs' own files give, as does
+// the stroked font's.
+TEST(DriverLookup, AFileTheDriveRefusesEndsTheRunWithItsCode) {
+  enum class Put { directory, fifo, link_off_the_drive };
+  for (const Put put : {Put::directory, Put::fifo, Put::link_off_the_drive}) {
+    for (const bool font : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "case " << int(put) << (font ? " font" : " driver"));
+      Machine m(AdapterKind::vga, false);
+      testkit::TempDir outside;
+      m.drive.write("TRI256.BGI", bundled("zq/bgi/TRI256.BGI"));
+      m.drive.write("GOTH.CHR", "font");
+      const std::filesystem::path at =
+          m.drive.path() / (font ? "zq/bgi/GOTH.CHR" : "zq/bgi/TRI256.BGI");
+      std::filesystem::create_directories(at.parent_path());
+      if (font) m.drive.write("zq/bgi/TRI256.BGI", bundled("zq/bgi/TRI256.BGI"));
+      if (put == Put::directory) std::filesystem::create_directory(at);
+      if (put == Put::fifo) {
+        ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+      }
+      if (put == Put::link_off_the_drive)
+        std::filesystem::create_symlink(outside.write("x", bundled("zq/bgi/TRI256.BGI")), at);
+      int16_t driver = InstallUserDriver("tri256", nullptr), mode = 1;
+      const int code = exit_code_of([&] {
+        InitGraph(driver, mode, "c:\\zq\\bgi");
+        SetTextStyle(4, 0, 7);
+      });
+      EXPECT_EQ(code, 5);
+      EXPECT_EQ(platform::vga::adapter().graphics(), font);
+      EXPECT_NE(m.console.err().find("Runtime error 005 at "), std::string::npos)
+          << m.console.err();
+    }
+  }
+}
 
 TEST(DriverLookup, AMalformedFileStopsTheSearchAndLeavesGraphicsOff) {
   Machine m(AdapterKind::vga, false);

@@ -92,28 +92,4 @@ TEST(VideoRecording, WithoutFfmpegTheRunSaysSoAndFails) {
   EXPECT_FALSE(std::filesystem::exists(*s.record));
 }
 
-// The folder can go between the recording's first file and ffmpeg's log (a folder
-// removed as the run starts); a directory where the log goes stands in for that here.
-// Said as the file that cannot be written, not as ffmpeg that cannot start.
-TEST(VideoRecording, ALogThatCannotBeOpenedNamesTheFileAndLeavesNothing) {
-  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
-  testkit::TempDir dir;
-  auto s = testkit::headless_settings(dir.path());
-  s.record = dir.path() / "run.mp4";
-  // Where the recording's log goes: beside its temporary file, named after the process.
-  const std::filesystem::path log =
-      s.record->string() + ".tmp-" + std::to_string(getpid()) + ".log";
-  std::filesystem::create_directory(log);
-  testkit::CapturedConsole console;
-  const int code = run_with(s, "test", [] {
-    draw_quadrants(vga::ModeId::vga_320x200x256, 1, 2, 3);
-    clock().wait(100 * kMs);
-  });
-  EXPECT_EQ(code, screen::kExitOutputFailed);
-  EXPECT_NE(console.err().find("cannot write " + log.string()), std::string::npos) << console.err();
-  EXPECT_EQ(console.err().find("cannot start"), std::string::npos) << console.err();
-  std::filesystem::remove(log);
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "left behind";
-}
-
 }  // namespace

@@ -1,0 +1,68 @@
+// The one writer of every file vgademo writes (screenshots, GIFs, videos), inside the
+// screen layer.
+//
+// A file is written under a temporary name in its target's folder and renamed onto the
+// target once complete, so the target holds the old file or the whole new one, never
+// part of one. The temporary name is ".NAME.vgademo-PID-RANDOM.tmp" (NAME cut so the
+// whole stays within the folder's name limit), created with O_CREAT | O_EXCL |
+// O_NOFOLLOW: a link planted there is never written through, and two writers, in two
+// processes or two PID namespaces, never share one. A run killed outright leaves at most
+// that name, which says what left it; any other ending removes it.
+//
+// Messages (OutputError) are one line naming the user's file, quoted as settings are,
+// with the error of the step that failed.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/screen/screen.h"
+
+namespace platform::screen {
+
+class OutputFile {
+ public:
+  // Creates the temporary file. Throws OutputError.
+  explicit OutputFile(std::filesystem::path target);
+  // Not committed: the temporary file goes.
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Buffered writes to the temporary file; owned here.
+  FILE* stream() const { return stream_; }
+  // The temporary file's absolute path, for a writer in another process.
+  const std::filesystem::path& temporary() const { return temporary_; }
+  const std::filesystem::path& target() const { return target_; }
+
+  // Flushes and closes the file and renames it onto the target. Throws OutputError (the
+  // temporary file is gone then).
+  void commit();
+  // Removes the temporary file. Never throws.
+  void abandon() noexcept;
+  // The file's size once committed.
+  std::uintmax_t size() const { return size_; }
+
+  // An OutputError "cannot write TARGET: <what errno says>".
+  [[noreturn]] void fail(int err) const;
+
+ private:
+  std::filesystem::path target_, temporary_;
+  FILE* stream_ = nullptr;
+  std::uintmax_t size_ = 0;
+};
+
+// The name as a message shows it (control bytes quoted).
+std::string shown(const std::filesystem::path& path);
+// "cannot write NAME: <strerror(err)>"
+std::string cannot_write(const std::filesystem::path& path, int err);
+
+// Checks, before the run, that `target` can be written: what stands there now, if
+// anything, is a regular file, and its folder takes a new file. Throws OutputError.
+void check_target(const std::filesystem::path& target);
+
+// On a terminal, the line that says an output is done: "vgademo: wrote NAME (SIZE)".
+void say_written(const std::filesystem::path& target, std::uintmax_t size);
+
+}  // namespace platform::screen

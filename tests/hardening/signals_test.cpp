@@ -1,0 +1,187 @@
+// Signals, limits and odd process states: a stop signal ends the run as Esc does, the
+// recording finished and kept; SIGKILL leaves nothing under the final name; closed
+// standard descriptors, a stderr nobody reads and memory limits end as they should.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <map>
+#include <new>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/graph/graph.h"
+#include "platform/platform.h"
+#include "tests/hardening/hardening.h"
+#include "tests/testkit/testkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hardening::names_in;
+
+constexpr std::chrono::seconds kDeadline{60};
+
+// The scroller on the real clock (36 s), recording into `dir`; returns once its
+// recording has begun and run for a moment.
+std::unique_ptr<testkit::RunningProgram> StartRecording(const fs::path& dir,
+                                                        const std::string& file) {
+  auto run = std::make_unique<testkit::RunningProgram>(
+      testkit::Launch{.program = "scroller",
+                      .env = {{"VGADEMO_CLOCK", "real"}, {"VGADEMO_RECORD", (dir / file).string()}},
+                      .own_process_group = true});
+  for (int i = 0; i < 2000 && !hardening::has_temporary(dir); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  return run;
+}
+
+struct Stop {
+  std::string name;
+  int signal;
+  std::string file;
+};
+
+void PrintTo(const Stop& s, std::ostream* os) {
+  *os << s.name;
+}
+
+class StopSignal : public testing::TestWithParam<Stop> {};
+
+// Sent to the whole process group, as a terminal's Ctrl+C is: ffmpeg, in a group of its
+// own, is not stopped with it, so the video is closed properly.
+TEST_P(StopSignal, EndsTheRunAsEscDoesAndKeepsThePlayableRecording) {
+  const Stop& s = GetParam();
+  if (s.file.ends_with(".mp4") && !hardening::have("ffmpeg")) GTEST_SKIP() << "no ffmpeg here";
+  testkit::TempDir dir;
+  auto run = StartRecording(dir.path(), s.file);
+  ASSERT_TRUE(hardening::has_temporary(dir.path())) << "the recording never began";
+  run->signal(s.signal, true);
+  const testkit::RunResult o = run->finish(kDeadline);
+  ASSERT_FALSE(o.timed_out);
+  EXPECT_EQ(o.exit_code, 128 + s.signal) << o.err;
+  EXPECT_EQ(o.err, "");
+  EXPECT_LT(o.seconds, 30) << "the run went on";
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{s.file});
+  EXPECT_TRUE(hardening::playable(dir.path() / s.file));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, StopSignal,
+    testing::Values(Stop{"IntGif", SIGINT, "run.gif"}, Stop{"TermGif", SIGTERM, "run.gif"},
+                    Stop{"HupGif", SIGHUP, "run.gif"}, Stop{"IntMp4", SIGINT, "run.mp4"},
+                    Stop{"TermMp4", SIGTERM, "run.mp4"}, Stop{"HupMp4", SIGHUP, "run.mp4"}),
+    [](const testing::TestParamInfo<Stop>& info) { return info.param.name; });
+
+TEST(Kill, LeavesNothingUnderTheFinalNameAndATemporaryNameThatSaysWhoseItIs) {
+  testkit::TempDir dir;
+  auto run = StartRecording(dir.path(), "run.gif");
+  run->signal(SIGKILL);
+  EXPECT_EQ(run->finish(kDeadline).exit_code, 128 + SIGKILL);
+  for (const std::string& name : names_in(dir.path())) {
+    EXPECT_NE(name, "run.gif");
+    EXPECT_TRUE(name.starts_with(".run.gif.vgademo-") && name.ends_with(".tmp")) << name;
+  }
+}
+
+// ---- descriptors ------------------------------------------------------------------------
+
+TEST(ClosedDescriptors, GetDevNullSoNothingLandsInAnOutput) {
+  const std::vector<std::vector<int>> closed = {{0}, {1}, {2}, {0, 1, 2}};
+  for (const auto& fds : closed) {
+    SCOPED_TRACE(testing::PrintToString(fds));
+    testkit::TempDir dir;
+    // A run-time error at the end writes its report while both outputs are open.
+    dir.write("drive/#mydemo/yot.bmp", std::string(2000, '\x11'));
+    fs::copy(testkit::bundled_disk() / "zq", dir.path() / "drive/zq", fs::copy_options::recursive);
+    const testkit::RunResult o =
+        testkit::run_program({.program = "picture",
+                              .env = {{"VGADEMO_SPEED", "max"},
+                                      {"VGADEMO_DRIVE_C", (dir.path() / "drive").string()},
+                                      {"VGADEMO_SCREENSHOT", (dir.path() / "shot.png").string()},
+                                      {"VGADEMO_RECORD", (dir.path() / "run.gif").string()}},
+                              .closed_fds = fds},
+                             kDeadline);
+    EXPECT_EQ(o.exit_code, 100) << o.err;
+    EXPECT_TRUE(hardening::playable(dir.path() / "run.gif"));
+    EXPECT_EQ(testkit::read_png(dir.path() / "shot.png").width, 320);
+  }
+}
+
+TEST(ClosedStderrPipe, NeverChangesTheExitCode) {
+  testkit::TempDir dir;
+  const std::pair<std::map<std::string, std::string>, int> cases[] = {
+      {{{"VGADEMO_DRIVE_C", dir.path().string()}}, 3},  // no picture folder: a report
+      {{{"VGADEMO_SPEED", "fast"}}, 64},
+      {{{"VGADEMO_SPEED", "max"}}, 0},
+  };
+  for (const auto& [env, code] : cases) {
+    SCOPED_TRACE(code);
+    const testkit::RunResult o = testkit::run_program(
+        {.program = "picture", .env = env, .stderr_to_closed_pipe = true}, kDeadline);
+    EXPECT_EQ(o.exit_code, code);
+  }
+}
+
+// ---- memory -------------------------------------------------------------------------------
+
+TEST(OutOfMemory, EndsWith70InOneLineAndNoTemporaryFile) {
+  testkit::Machine m;
+  testkit::TempDir dir;
+  auto s = m.settings;
+  s.screenshot = dir.path() / "shot.png";
+  s.record = dir.path() / "run.gif";
+  const int code = platform::run_with(s, "test", [] {
+    int16_t driver = platform::graph::Detect, mode = 0;
+    platform::graph::InitGraph(driver, mode, "");
+    platform::core::clock().wait(platform::core::kSecond / 10);
+    throw std::bad_alloc();
+  });
+  EXPECT_EQ(code, 70);
+  EXPECT_EQ(m.console.err(), "vgademo: out of memory\n");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{});
+}
+
+// Under ulimit -v, from the least address space the program starts in upward: wherever
+// an allocation fails, the run ends with one line (70, or 74 for an output that could
+// not be written), never by a signal, and leaves no temporary file.
+TEST(OutOfMemory, UnderAnAddressSpaceLimitEveryRunEndsInOneLine) {
+  testkit::TempDir dir;
+  const auto run = [&](long limit) {
+    return testkit::run_program({.program = "scroller",
+                                 .env = {{"VGADEMO_SPEED", "max"},
+                                         {"VGADEMO_SCREENSHOT", (dir.path() / "shot.png").string()},
+                                         {"VGADEMO_RECORD", (dir.path() / "run.gif").string()}},
+                                 .memory_limit = limit},
+                                kDeadline);
+  };
+  // Below the least the loader and the language run-time need, nothing of ours runs
+  // (127, or 134 when the run-time cannot make its emergency exception store).
+  const auto ours_runs = [&](long limit) {
+    const int code = run(limit).exit_code;
+    return code != 127 && code != 134;
+  };
+  long low = 4L << 20, high = 1L << 30;
+  if (!ours_runs(high)) GTEST_SKIP() << "this build wants more address space (a sanitizer's)";
+  while (high - low > 16 << 10) {
+    const long mid = (low + high) / 2;
+    (ours_runs(mid) ? high : low) = mid;
+  }
+  std::set<int> codes;
+  for (long extra = 0; extra <= 2L << 20; extra += 128 << 10) {
+    SCOPED_TRACE(high + extra);
+    const testkit::RunResult o = run(high + extra);
+    codes.insert(o.exit_code);
+    EXPECT_TRUE(o.exit_code == 0 || o.exit_code == 70 || o.exit_code == 74) << o.exit_code;
+    if (o.exit_code != 0) {
+      EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+    }
+    EXPECT_FALSE(hardening::has_temporary(dir.path()));
+  }
+  EXPECT_TRUE(codes.contains(0)) << "enough memory was never reached";
+  EXPECT_GT(codes.size(), 1u) << "no limit made an allocation of ours fail";
+}
+
+}  // namespace
