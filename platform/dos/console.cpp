@@ -13,8 +13,6 @@
 namespace platform::dos {
 namespace {
 
-KeySource* key_source = nullptr;
-
 bool is_blank(int c) {
   return c == ' ' || c == '\t';
 }
@@ -72,14 +70,8 @@ class RawTerminal {
 
 }  // namespace
 
-namespace detail {
-void reset_console() {
-  key_source = nullptr;
-}
-}  // namespace detail
-
 void set_key_source(KeySource* source) {
-  key_source = source;
+  detail::state().key_source = source;
 }
 
 void Write(std::string_view cp437) {
@@ -137,7 +129,7 @@ int32_t ReadInt(std::source_location where) {
 }
 
 char ReadKey(std::source_location where) {
-  if (key_source) return key_source->read_key();
+  if (KeySource* keys = detail::state().key_source) return keys->read_key();
   std::istream& in = console_in();
   int c;
   if (&in == &std::cin && ::isatty(STDIN_FILENO)) {

@@ -11,14 +11,11 @@
 namespace platform::dos {
 namespace {
 
-constexpr int kFirstHandle = 5;  // 0-4 are the standard devices
-constexpr int kMaxOpenFiles = 15;
+using detail::kFirstHandle;
+using detail::kMaxOpenFiles;
 
-std::array<int, kMaxOpenFiles> host_fd = [] {
-  std::array<int, kMaxOpenFiles> a{};
-  a.fill(-1);
-  return a;
-}();
+// The layer's handle table.
+std::array<int, kMaxOpenFiles>& host_fd = detail::state().host_fd;
 
 // The host descriptor behind `f`, or -1 when it is not open.
 int fd_of(const File& f) {
@@ -34,12 +31,6 @@ void close_slot(int slot) {
 }
 
 }  // namespace
-
-namespace detail {
-void reset_files() {
-  for (int slot = 0; slot < kMaxOpenFiles; ++slot) close_slot(slot);
-}
-}  // namespace detail
 
 void Assign(File& f, std::string_view dos_name) {
   f.name = std::string(dos_name);

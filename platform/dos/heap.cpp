@@ -2,8 +2,6 @@
 // owned here, so a reset (or the end of the process) gives back whatever a program kept,
 // as DOS does when a program ends.
 #include <cstdlib>
-#include <memory>
-#include <unordered_map>
 
 #include "platform/core/core.h"
 #include "platform/dos/dos.h"
@@ -12,28 +10,11 @@
 namespace platform::dos {
 namespace {
 
-struct FreeBlock {
-  void operator()(void* p) const { std::free(p); }
-};
-
-struct Heap {
-  uint32_t used = 0;
-  std::unordered_map<void*, std::pair<std::unique_ptr<void, FreeBlock>, uint32_t>> blocks;
-};
-
-Heap& heap() {
-  static Heap h;
-  return h;
+detail::Heap& heap() {
+  return detail::state().heap;
 }
 
 }  // namespace
-
-namespace detail {
-void reset_heap() {
-  heap().blocks.clear();
-  heap().used = 0;
-}
-}  // namespace detail
 
 uint32_t MemAvail() {
   const uint32_t total = core::settings().heap;
@@ -45,7 +26,7 @@ void* GetMem(uint32_t size, std::source_location where) {
   // A block of 0 bytes still has an address of its own.
   void* p = std::calloc(size == 0 ? 1 : size, 1);
   if (!p) RunError(kHeapOverflow, where);
-  heap().blocks.emplace(p, std::make_pair(std::unique_ptr<void, FreeBlock>(p), size));
+  heap().blocks.emplace(p, std::make_pair(std::unique_ptr<void, detail::FreeBlock>(p), size));
   heap().used += size;
   return p;
 }

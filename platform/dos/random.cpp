@@ -7,9 +7,8 @@
 namespace platform::dos {
 namespace {
 
-uint32_t state = 0;
-
 uint32_t next_word() {
+  uint32_t& state = detail::state().random;
   state = state * 1664525u + 1013904223u;
   uint32_t z = state;
   z ^= z >> 16;
@@ -22,17 +21,11 @@ uint32_t next_word() {
 
 }  // namespace
 
-namespace detail {
-void reset_random() {
-  state = 0;
-}
-}  // namespace detail
-
 void Randomize() {
   uint16_t hour, minute, second, hundredths;
   GetTime(hour, minute, second, hundredths);
   // Packed as DOS reports the time: hour, minute | second, hundredths.
-  state = (static_cast<uint32_t>(hour) << 24) | (static_cast<uint32_t>(minute) << 16) |
+  detail::state().random = (static_cast<uint32_t>(hour) << 24) | (static_cast<uint32_t>(minute) << 16) |
           (static_cast<uint32_t>(second) << 8) | hundredths;
 }
 
@@ -47,10 +40,10 @@ uint16_t Random(uint16_t n) {
 }
 
 uint32_t random_seed() {
-  return state;
+  return detail::state().random;
 }
 void set_random_seed(uint32_t seed) {
-  state = seed;
+  detail::state().random = seed;
 }
 
 }  // namespace platform::dos

@@ -83,9 +83,10 @@ bool finish() {
   if (s.screenshots) {
     if (vga::adapter().graphics()) s.screenshots->take();
     ok = ok && s.screenshots->ok();
-    s.screenshots->tell_written();
   }
   for (auto& p : s.presenters) ok = p->finish() && ok;
+  // Once a recording's progress line is gone.
+  if (s.screenshots) s.screenshots->tell_written();
   reset_screen();
   return ok;
 }

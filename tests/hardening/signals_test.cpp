@@ -185,3 +185,30 @@ TEST(OutOfMemory, UnderAnAddressSpaceLimitEveryRunEndsInOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- a terminal ---------------------------------------------------------------------------
+
+TEST(OnATerminal, EachOutputEndsWithOneLineOfItsNameAndSize) {
+  if (!std::filesystem::exists("/usr/bin/script")) GTEST_SKIP() << "no script(1) for a terminal";
+  testkit::TempDir dir;
+  const std::string shot = (dir.path() / "shot.png").string();
+  const std::string gif = (dir.path() / "run.gif").string();
+  const testkit::RunResult o = testkit::run_program(
+      {.program = "/usr/bin/script",
+       .env = {{"VGADEMO_SPEED", "max"}, {"VGADEMO_SCREENSHOT", shot}, {"VGADEMO_RECORD", gif}},
+       .args = {"-qec", (testkit::bin_dir() / "dots").string(),
+                (dir.path() / "typescript").string()}},
+      kDeadline);
+  ASSERT_EQ(o.exit_code, 0) << o.out;
+  const std::string line_of_gif =
+      "\r\x1B[K"
+      "vgademo: wrote " +
+      gif + " (";
+  EXPECT_NE(o.out.find(line_of_gif), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("\r\nvgademo: wrote " + shot + " ("), std::string::npos) << o.out;
+  EXPECT_TRUE(o.out.ends_with(" KB)\r\n")) << o.out;
+}
+
+}  // namespace

@@ -211,6 +211,29 @@ TEST(TemporaryNames, TwoWritersOfOneTargetNeverShareOne) {
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"shot.png"});
 }
 
+// Each the first process of a PID namespace of its own, so both have the same PID.
+TEST(TemporaryNames, TwoRunsInTwoPidNamespacesNeverShareOne) {
+  if (::geteuid() != 0 || !fs::exists("/usr/bin/unshare")) GTEST_SKIP() << "needs root and unshare";
+  if (testkit::run_program({.program = "/usr/bin/unshare", .args = {"-p", "-f", "/bin/true"}})
+          .exit_code != 0)
+    GTEST_SKIP() << "no PID namespaces here";
+  testkit::TempDir dir;
+  const fs::path gif = dir.path() / "run.gif";
+  std::vector<std::unique_ptr<testkit::RunningProgram>> runs;
+  for (int i = 0; i < 2; ++i)
+    runs.push_back(std::make_unique<testkit::RunningProgram>(
+        testkit::Launch{.program = "/usr/bin/unshare",
+                        // On the real clock the two runs overlap for their 3 s.
+                        .env = Quick({{"VGADEMO_RECORD", gif.string()}, {"VGADEMO_CLOCK", "real"}}),
+                        .args = {"-p", "-f", (testkit::bin_dir() / "picture").string()}}));
+  for (auto& run : runs) {
+    const testkit::RunResult o = run->finish(kDeadline);
+    EXPECT_EQ(o.exit_code, 0) << o.err;
+  }
+  EXPECT_TRUE(hardening::playable(gif));
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"run.gif"});
+}
+
 TEST(TemporaryNames, AnyLegalNameWorksHoweverLong) {
   const std::string e_acute = "\xC3\xA9";
   std::string utf8;
