@@ -1,6 +1,9 @@
-# Warnings as errors on our own code only.
+# Warnings on our own code only; errors only where asked for (VGADEMO_WERROR, as CI does).
+# GCC 12's optimiser warns of overlapping copies inside std::string's own concatenation
+# (a known false alarm of that release, on code that is fine): that warning is off there.
 function(vgademo_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${VGADEMO_WERROR}>:-Werror>
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
 endfunction()
 
 # A library of ours: vgademo_library(name SOURCES ... DEPS ...)
@@ -12,13 +15,28 @@ function(vgademo_library name)
   vgademo_warnings(${name})
 endfunction()
 
-# A program: vgademo_program(name SOURCES main.cpp DEPS lib)
+# Where an install puts things, relative to its prefix. The programs are private to the
+# `vgademo` command, so only it goes on the PATH.
+set(VGADEMO_INSTALL_PROGRAM_DIR lib/vgademo)
+set(VGADEMO_INSTALL_DATA_DIR share/vgademo)
+set(VGADEMO_INSTALL_DOC_DIR share/doc/vgademo)
+
+# A program: vgademo_program(name [TOOL] SUMMARY "one line" SOURCES main.cpp DEPS lib)
+# One of the programs is installed; its main.cpp gets the line as VGADEMO_PROGRAM_SUMMARY
+# (for --help), and the front end gets every program and its line from the global
+# property VGADEMO_PROGRAMS. A TOOL (a generator of the bundled files) is neither.
 function(vgademo_program name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "TOOL" "SUMMARY" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   vgademo_warnings(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+  if(NOT ARG_TOOL)
+    target_compile_definitions(${name} PRIVATE VGADEMO_PROGRAM_SUMMARY="${ARG_SUMMARY}")
+    install(TARGETS ${name} RUNTIME DESTINATION ${VGADEMO_INSTALL_PROGRAM_DIR})
+    set_property(GLOBAL APPEND PROPERTY VGADEMO_PROGRAMS "${name}")
+    set_property(GLOBAL PROPERTY VGADEMO_SUMMARY_${name} "${ARG_SUMMARY}")
+  endif()
   if(EMSCRIPTEN)
     vgademo_web_module(${name})
   endif()

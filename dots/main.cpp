@@ -1,6 +1,6 @@
 #include "dots/dots.h"
 #include "platform/platform.h"
 
-int main() {
-  return platform::run_program("dots", [] { DotsMain(); });
+int main(int argc, char** argv) {
+  return platform::run_program({"dots", VGADEMO_PROGRAM_SUMMARY}, argc, argv, [] { DotsMain(); });
 }

@@ -2,8 +2,8 @@
 #include "platform/platform.h"
 #include "video/video.h"
 
-int main() {
-  return platform::run_program("picture", [] {
+int main(int argc, char** argv) {
+  return platform::run_program({"picture", VGADEMO_PROGRAM_SUMMARY}, argc, argv, [] {
     VideoSupportStartUp();
     PictureMain();
   });

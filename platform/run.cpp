@@ -2,6 +2,9 @@
 #include <exception>
 #include <iostream>
 #include <new>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/dos/dos.h"
 #include "platform/graph/graph.h"
@@ -9,9 +12,12 @@
 #include "platform/screen/screen.h"
 #include "platform/vga/vga.h"
 
-#ifndef VGADEMO_DISK_DIR
-#error "VGADEMO_DISK_DIR must name the bundled drive C:"
+#if !defined(VGADEMO_DISK_DIR) || !defined(VGADEMO_BUILD_BIN_DIR) || \
+    !defined(VGADEMO_INSTALLED_DISK) || !defined(VGADEMO_VERSION)
+#error "the build names the source disk, the build's bin/, the installed disk and the version"
 #endif
+
+extern char** environ;
 
 namespace platform {
 
@@ -81,19 +87,85 @@ int run_with(const core::Settings& settings, std::string_view name,
   }
 }
 
-int run_program(std::string_view name, const std::function<void()>& body) {
+std::filesystem::path bundled_drive(std::string* looked) {
+  namespace fs = std::filesystem;
+#ifdef __EMSCRIPTEN__
+  // The page preloads the drive at a fixed place of its in-memory file system.
+  (void)looked;
+  return VGADEMO_DISK_DIR;
+#endif
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  fs::path candidate;
+  if (!ec) {
+    const fs::path dir = exe.parent_path();
+    // Only a program in the build tree may use the source tree's disk: a copy elsewhere
+    // must not depend on a source tree that may be gone.
+    candidate = fs::equivalent(dir, VGADEMO_BUILD_BIN_DIR, ec)
+                    ? fs::path(VGADEMO_DISK_DIR)
+                    : (dir / VGADEMO_INSTALLED_DISK).lexically_normal();
+    if (fs::is_directory(candidate, ec)) return candidate;
+  }
+  if (looked)
+    *looked = candidate.empty() ? "its own executable could not be found (/proc/self/exe)"
+                                : "looked for " + candidate.string();
+  return {};
+}
+
+namespace {
+
+// --help and --version answered, anything else refused: the exit code, or nullopt to run.
+std::optional<int> answer_arguments(const ProgramInfo& program, int argc, const char* const* argv) {
+  if (argc <= 1) return std::nullopt;
+  const std::string_view arg = argv[1];
+  const std::string name(program.name);
+  if (argc == 2 && (arg == "--help" || arg == "-h")) {
+    std::cout << name << ": " << program.summary << ".\n"
+              << "It takes no arguments: run it as `vgademo " << name << " [options]`, or set\n"
+              << "the VGADEMO_* environment variables (vgademo --help, man vgademo).\n";
+    return core::kExitOk;
+  }
+  if (argc == 2 && arg == "--version") {
+    std::cout << name << " (vgademo) " << VGADEMO_VERSION << '\n';
+    return core::kExitOk;
+  }
+  std::cerr << "vgademo: " << name << " takes no arguments, not '" << arg << "' (try `vgademo "
+            << name << " --help`)\n";
+  return core::kExitBadSetting;
+}
+
+}  // namespace
+
+int run_program(const ProgramInfo& program, int argc, const char* const* argv,
+                const std::function<void()>& body) {
   core::guard_process();
+  if (const auto answered = answer_arguments(program, argc, argv)) return *answered;
+
+  std::vector<std::string> variables;
+  for (char** e = environ; e && *e; ++e) {
+    const std::string_view entry(*e);
+    variables.emplace_back(entry.substr(0, entry.find('=')));
+  }
+  for (const auto& m : core::misspelt_settings(variables)) std::cerr << m.warning << '\n';
+
+  std::string looked;
+  const auto drive = bundled_drive(&looked);
   core::Settings settings;
   try {
-    settings = core::parse_settings([](const char* n) { return std::getenv(n); }, why_no_window(),
-                                    VGADEMO_DISK_DIR);
+    settings =
+        core::parse_settings([](const char* n) { return std::getenv(n); }, why_no_window(), drive);
   } catch (const core::SettingsError& e) {
     std::cerr << e.message << '\n';
     return core::kExitBadSetting;
   } catch (const std::bad_alloc&) {
     return out_of_memory();
   }
-  const int code = run_with(settings, name, body);
+  if (settings.drive_c.empty()) {
+    std::cerr << "vgademo: no drive C: for " << program.name << " (" << looked
+              << "); set VGADEMO_DRIVE_C to a directory that holds its files\n";
+    return core::kExitBadSetting;
+  }
+  const int code = run_with(settings, program.name, body);
 #ifdef __EMSCRIPTEN__
   // A main that has waited (handing the thread back to the browser) returns to nobody:
   // only exit() brings its code to the page.

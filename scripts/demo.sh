@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Builds the four programs in build/ and shows them one after another, in the order
-# scroller, triangles, picture, dots: in a window when a display is there (Esc or closing
-# the window stops the demo), else headless, writing a screenshot of each and saying where.
+# Builds the four programs and the vgademo command in build/, then shows the programs one
+# after another (`vgademo demo`: scroller, triangles, picture, dots): in a window when a
+# display is there (Esc or closing the window stops the demo), else headless, writing a
+# screenshot of each into build/screenshots/ and saying where.
 #
 # VGADEMO_BUILD_DIR picks another build directory, VGADEMO_CMAKE_ARGS adds configure
-# arguments; the programs' own VGADEMO_* settings pass through.
+# arguments. The programs' own VGADEMO_* settings pass through: VGADEMO_DISPLAY=headless
+# is obeyed with a display there, and a VGADEMO_SCREENSHOT or VGADEMO_RECORD of FILE
+# becomes one file per program beside it (scroller-FILE, triangles-FILE, ...), relative
+# paths taken from where the script was started.
 set -euo pipefail
+caller="$PWD"
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 build="${VGADEMO_BUILD_DIR:-build}"
@@ -14,36 +19,19 @@ configure=()
 [[ -f "$build/CMakeCache.txt" ]] || configure+=(-DVGADEMO_TESTS=OFF)
 # shellcheck disable=SC2086  # VGADEMO_CMAKE_ARGS is a list of words
 cmake -S . -B "$build" -G Ninja "${configure[@]}" ${VGADEMO_CMAKE_ARGS:-} >/dev/null
-programs=(scroller triangles picture dots)
-cmake --build "$build" --target "${programs[@]}"
+cmake --build "$build" --target vgademo scroller triangles picture dots
+bin="$(cd "$build" && pwd)/bin"
 
-window=no
-if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]] &&
-  grep -q '^VGADEMO_WINDOW:BOOL=ON$' "$build/CMakeCache.txt"; then
-  window=yes
-fi
-shots="$(cd "$build" && pwd)/screenshots"
-
-for program in "${programs[@]}"; do
-  code=0
-  if [[ $window == yes ]]; then
-    VGADEMO_DISPLAY=window "$build/bin/$program" || code=$?
-  else
+shots=""
+if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" || "${VGADEMO_DISPLAY:-}" == headless ]] ||
+  ! grep -q '^VGADEMO_WINDOW:BOOL=ON$' "$build/CMakeCache.txt"; then
+  if [[ -z "${VGADEMO_SCREENSHOT:-}${VGADEMO_RECORD:-}" ]]; then
+    shots="$(cd "$build" && pwd)/screenshots"
     mkdir -p "$shots"
-    VGADEMO_DISPLAY=headless VGADEMO_SCREENSHOT="$shots/$program.png" \
-      "$build/bin/$program" || code=$?
+    export VGADEMO_SCREENSHOT="$shots/screen.png"
   fi
-  case $code in
-    0)
-      [[ $window == yes ]] || echo "$program: screenshot in $shots/$program.png"
-      ;;
-    130)
-      echo "demo: stopped in $program" >&2
-      exit 130
-      ;;
-    *)
-      echo "demo: $program ended with exit code $code" >&2
-      exit "$code"
-      ;;
-  esac
-done
+fi
+
+cd "$caller"
+"$bin/vgademo" demo
+[[ -z $shots ]] || echo "demo: screenshots in $shots/ (scroller-screen.png, triangles-screen.png, picture-screen.png, dots-screen.png)"

@@ -12,7 +12,6 @@ seconds="${1:-30}"
 build="${VGADEMO_BUILD_DIR:-build-fuzz}"
 mapfile -t targets < fuzz/targets.txt
 
-# clang 14 has no std::source_location of its own: a stand-in is forced into every source.
 CXX="${CXX_FUZZ:-clang++-14}"
 command -v "$CXX" >/dev/null || CXX=clang++
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

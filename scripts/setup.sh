@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages vgademo needs that are missing. `setup.sh test` adds what the
-# tests need (a virtual X server for the window tests, ImageMagick, xdotool, ffmpeg, valgrind),
-# the benchmarks' reference (cairo) and the fuzzers (clang with its sanitizer runtimes);
-# `setup.sh web` what the browser build and its tests need.
+# tests need (a virtual X server for the window tests, ImageMagick, xdotool, ffmpeg, valgrind,
+# dpkg-dev for the package test), the benchmarks' reference (cairo) and the fuzzers (clang
+# with its sanitizer runtimes); `setup.sh web` what the browser build and its tests need.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libpng-dev libgif-dev libsdl2-dev)
+packages=(cmake ninja-build g++ pkg-config libpng-dev libgif-dev libcli11-dev)
+# SDL2 only for the window: not for a build configured with -DVGADEMO_WINDOW=OFF.
+cache="${VGADEMO_BUILD_DIR:-build}/CMakeCache.txt"
+window_off='-DVGADEMO_WINDOW(:BOOL)?=(OFF|0|NO|FALSE|N)( |$)'
+if ! [[ " ${VGADEMO_CMAKE_ARGS:-}" =~ $window_off ]] &&
+  ! grep -qs '^VGADEMO_WINDOW:BOOL=OFF$' "$cache"; then
+  packages+=(libsdl2-dev)
+fi
 if [[ "${1:-}" == "test" ]]; then
   packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-apps
-             imagemagick xdotool ffmpeg valgrind libcairo2-dev clang libclang-rt-14-dev)
+             imagemagick xdotool ffmpeg valgrind libcairo2-dev clang libclang-rt-14-dev
+             dpkg-dev file)
 fi
 # `setup.sh web`: the browser build (scripts/web.sh) and its tests in Chromium.
 if [[ "${1:-}" == "web" ]]; then

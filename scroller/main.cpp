@@ -2,8 +2,8 @@
 #include "scroller/scroller.h"
 #include "video/video.h"
 
-int main() {
-  return platform::run_program("scroller", [] {
+int main(int argc, char** argv) {
+  return platform::run_program({"scroller", VGADEMO_PROGRAM_SUMMARY}, argc, argv, [] {
     VideoSupportStartUp();
     ScrollerMain();
   });

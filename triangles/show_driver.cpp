@@ -137,7 +137,7 @@ void WaitForKey() {
   ReadKey();
 }
 
-void TrianglesMain() {
+void TrianglesMain(int16_t FirstChoice) {
   StartGraphics();
   TriangleCount = 1;
   MaxColour = GetMaxColor();
@@ -147,8 +147,12 @@ void TrianglesMain() {
   MaxX = GetMaxX();
   MaxY = GetMaxY();
   CloseGraph();
+  bool FirstPass = true;
   do {
     Choice = 8;
+    // Only the first pass takes another selector; the next sets 8 again and runs the show.
+    if (FirstPass) Choice = FirstChoice;
+    FirstPass = false;
     switch (Choice) {
       case 1:
       case 2:

@@ -6,9 +6,9 @@
 // the program's own start-up steps (TrianglesMain), so a second run in one process
 // starts clean. TrianglesMain is the main line: it starts graphics once to learn the
 // screen's limits, closes them, and runs the show through the action loop, whose
-// selector is always 8. Tests may call the steps on their own once the platform is
-// reset: RunShow after the limits are set, ShowNextTriangle and DrawRandomTriangle with
-// graphics on.
+// selector is always 8 (unless its first pass is given another, see TrianglesMain).
+// Tests may call the steps on their own once the platform is reset: RunShow after the
+// limits are set, ShowNextTriangle and DrawRandomTriangle with graphics on.
 //
 // The hand-entry mode (DrawEnteredTriangle) and the colour dialogue (EnterColours) are
 // reached only through selectors the main line never sets. Their dialogues are in
@@ -67,5 +67,7 @@ void EnterTriangle();
 void EnterColours();
 // Waits for one key, without echo; of a two-part key only the first part is read.
 void WaitForKey();
-// The main line.
-void TrianglesMain();
+// The main line. `FirstChoice` is the selector of the action loop's first pass: 8 as
+// the program was written; the front end's `vgademo triangles --action N` gives 1 to 3
+// (the hand entry with that pattern) or 9 (the colour dialogue), and the show follows.
+void TrianglesMain(int16_t FirstChoice = 8);

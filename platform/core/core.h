@@ -64,6 +64,25 @@ struct SettingsError {
 Settings parse_settings(const std::function<const char*(const char*)>& lookup,
                         const std::string& no_window, const std::filesystem::path& bundled_drive);
 
+// The name of every setting, in the order parse_settings reads them. They are asked of
+// parse_settings itself, so a new setting is known here as soon as it is read; for that,
+// parse_settings looks every setting up whatever the others say.
+std::vector<std::string> setting_names();
+
+// Each of `variables` (names of environment variables) that has the settings' prefix
+// VGADEMO_ but is neither a setting nor a variable of the project's own scripts, with the
+// one warning line to print for it, which names the nearest setting. A warning never
+// stops a run.
+struct MisspeltSetting {
+  std::string variable;
+  std::string warning;
+};
+std::vector<MisspeltSetting> misspelt_settings(const std::vector<std::string>& variables);
+
+// Of `candidates`, the one fewest edits (ignoring case) from `word`; the first of equals.
+// Empty when there are none.
+std::string nearest_name(std::string_view word, const std::vector<std::string>& candidates);
+
 // The settings in force (set by the runner, or by a test through reset_core).
 const Settings& settings();
 

@@ -1,0 +1,262 @@
+#include "cli/front_end.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+
+#include "platform/core/core.h"
+
+namespace cli {
+
+namespace {
+
+// Generated from the programs' own CMake declarations: {"name", "summary"}, ...
+constexpr ProgramEntry kPrograms[] = {
+#include "cli/programs.inc"
+};
+
+constexpr std::string_view kPrefix = "VGADEMO_";
+
+struct KnownFlag {
+  std::string_view setting, name, value, help;
+};
+constexpr KnownFlag kKnownFlags[] = {
+    {"VGADEMO_DRIVE_C", "--drive", "DIR",
+     "the host directory that is drive C: (default: the bundled one)"},
+    {"VGADEMO_DISPLAY", "--display", "window|headless",
+     "where it shows (default: window when a display is there)"},
+    {"VGADEMO_SPEED", "--speed", "N|max",
+     "drawing speed, a factor on the reference machine from 0.001 up, or max (default: 1)"},
+    {"VGADEMO_CLOCK", "--clock", "real|virtual",
+     "wait for real time, or never wait (default: real with a window)"},
+    {"VGADEMO_SCREENSHOT", "--screenshot", "FILE",
+     "a PNG of the screen each time graphics close, and at the end"},
+    {"VGADEMO_RECORD", "--record", "FILE", "the run as it was shown: a .gif, .mp4 or .webm"},
+    {"VGADEMO_TIME", "--time", "HH:MM:SS.cc", "the time of day at start (default: the host's)"},
+    {"VGADEMO_ADAPTER", "--adapter", "vga|ega|cga|herc|none",
+     "the graphics hardware detected (default: vga)"},
+    {"VGADEMO_HEAP", "--heap", "BYTES", "bytes of heap the program may take (default: 400000)"},
+    {"VGADEMO_VSYNC", "--vsync", "on|off",
+     "the window presents in step with the display (default: on)"},
+    {"VGADEMO_SCALE", "--scale", "nearest|sharp",
+     "how the window scales the picture (default: nearest)"},
+};
+
+constexpr char kFooter[] =
+    "Each option sets the VGADEMO_* setting it names, over the environment's value.\n"
+    "A program's options: vgademo PROGRAM --help. More in man vgademo.";
+
+struct Usage {
+  std::string line;  // what to say, without "vgademo: "
+};
+
+// A relative or absolute FILE becomes PROGRAM-FILE in the same folder.
+std::string per_program(const std::string& value, std::string_view program) {
+  const std::filesystem::path p(value);
+  return (p.parent_path() / (std::string(program) + "-" + p.filename().string())).string();
+}
+
+// The options every run takes, added to `app`.
+void add_run_options(CLI::App& app) {
+  for (const auto& f : flags())
+    app.add_option(f.name)->description(f.setting + ": " + f.help)->type_name(f.value);
+  app.add_flag("--headless")->description("the same as --display headless");
+  app.allow_extras();
+}
+
+// The first argument `app` did not take, as one line naming the nearest valid one.
+std::optional<Usage> extras(const CLI::App& app, const std::string& where) {
+  const auto rest = app.remaining();
+  if (rest.empty()) return std::nullopt;
+  const std::string& word = rest.front();
+  if (!word.starts_with("-")) return Usage{where + " takes no argument '" + word + "'"};
+  const std::string name = word.substr(0, word.find('='));
+  std::vector<std::string> names;
+  for (const CLI::Option* o : app.get_options()) {
+    for (const auto& n : o->get_lnames()) names.push_back("--" + n);
+  }
+  if (const CLI::App* parent = app.get_parent()) {
+    for (const CLI::App* other : parent->get_subcommands({})) {
+      if (other->get_option_no_throw(name) != nullptr)
+        return Usage{where + " has no option '" + name + "'; only " + other->get_name() + " has"};
+    }
+  }
+  return Usage{where + " has no option '" + name + "'; did you mean " +
+               platform::core::nearest_name(name, names) + "?"};
+}
+
+}  // namespace
+
+std::span<const ProgramEntry> programs() {
+  return kPrograms;
+}
+
+std::vector<Flag> flags() {
+  std::vector<Flag> out;
+  for (const auto& setting : platform::core::setting_names()) {
+    const auto known = std::find_if(std::begin(kKnownFlags), std::end(kKnownFlags),
+                                    [&](const KnownFlag& k) { return k.setting == setting; });
+    if (known != std::end(kKnownFlags)) {
+      out.push_back(
+          {std::string(known->name), setting, std::string(known->value), std::string(known->help)});
+      continue;
+    }
+    std::string name = "--" + setting.substr(kPrefix.size());
+    for (char& c : name) c = c == '_' ? '-' : static_cast<char>(std::tolower(c));
+    out.push_back({name, setting, "VALUE", "see man vgademo"});
+  }
+  return out;
+}
+
+int front_end(const std::vector<std::string>& args, const Environment& env, Launcher& launcher,
+              std::ostream& out, std::ostream& err) {
+  const auto fail = [&err](const std::string& line) {
+    err << "vgademo: " << line << '\n';
+    return platform::core::kExitBadSetting;
+  };
+
+  CLI::App app(
+      "vgademo: four full-screen graphics programs of the VGA era, in a window or "
+      "headless, with screenshots and recordings.",
+      "vgademo");
+  app.set_version_flag("--version", std::string("vgademo ") + VGADEMO_VERSION);
+  app.footer(kFooter);
+  app.require_subcommand(0, 1);
+  app.allow_extras();
+  std::vector<std::string> commands;
+  for (const auto& p : kPrograms) {
+    CLI::App* sub = app.add_subcommand(std::string(p.name), std::string(p.summary));
+    add_run_options(*sub);
+    sub->footer(kFooter);
+    commands.emplace_back(p.name);
+  }
+  CLI::App* triangles = app.get_subcommand("triangles");
+  triangles->add_option("--action")
+      ->description(
+          "the first pass of the action loop: 1, 2 or 3 for the hand entry with that "
+          "pattern, 9 for the colour dialogue; the show follows")
+      ->type_name("N");
+  CLI::App* demo = app.add_subcommand("demo",
+                                      "the four programs in order, each writing files "
+                                      "of its own (scroller-FILE, triangles-FILE, ...)");
+  add_run_options(*demo);
+  demo->footer(kFooter);
+  app.add_subcommand("list", "the programs, each with its one-line description");
+  commands.emplace_back("demo");
+  commands.emplace_back("list");
+
+  if (!args.empty() && !args.front().starts_with("-") &&
+      std::find(commands.begin(), commands.end(), args.front()) == commands.end())
+    return fail("no program '" + args.front() + "'; did you mean " +
+                platform::core::nearest_name(args.front(), commands) +
+                "? (vgademo list names them)");
+
+  try {
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e, out, err);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e, out, err);
+  } catch (const CLI::ParseError& e) {
+    return fail(e.what());
+  }
+
+  if (auto u = extras(app, "vgademo")) {
+    // A program's option given before the program.
+    const auto rest = app.remaining();
+    const std::string name = rest.front().substr(0, rest.front().find('='));
+    for (const auto& f : flags())
+      if (f.name == name || name == "--headless")
+        return fail(name + " goes after the program: vgademo PROGRAM " + name + " ...");
+    return fail(u->line);
+  }
+  const auto chosen = app.get_subcommands();
+  if (chosen.empty()) return fail("name a program, or list or demo (vgademo --help says more)");
+  CLI::App& sub = *chosen.front();
+  const std::string command = sub.get_name();
+  if (auto u = extras(sub, command)) return fail(u->line);
+
+  if (command == "list") {
+    for (const auto& p : kPrograms)
+      out << p.name << std::string(11 - p.name.size(), ' ') << p.summary << '\n';
+    return platform::core::kExitOk;
+  }
+
+  // The environment the programs get: misspelt settings said once here and left out, so
+  // the programs do not say them again; then the options over the environment.
+  Environment child = env;
+  std::vector<std::string> names;
+  for (const auto& [name, value] : env) names.push_back(name);
+  for (const auto& m : platform::core::misspelt_settings(names)) {
+    err << m.warning << '\n';
+    child.erase(m.variable);
+  }
+  std::map<std::string, std::string> given;  // setting -> the option that set it
+  for (const auto& f : flags()) {
+    const CLI::Option* o = sub.get_option(f.name);
+    if (o->count() == 0) continue;
+    const std::string value = o->as<std::string>();
+    if (value.empty()) return fail(f.name + " needs a value: " + f.value);
+    child[f.setting] = value;
+    given[f.setting] = f.name;
+  }
+  if (sub.get_option("--headless")->count() > 0) {
+    if (given.count("VGADEMO_DISPLAY")) return fail("--headless and --display: give one of them");
+    child["VGADEMO_DISPLAY"] = "headless";
+    given["VGADEMO_DISPLAY"] = "--headless";
+  }
+  try {
+    platform::core::parse_settings(
+        [&child](const char* name) -> const char* {
+          const auto it = child.find(name);
+          return it == child.end() ? nullptr : it->second.c_str();
+        },
+        "", "");
+  } catch (const platform::core::SettingsError& e) {
+    std::string line = e.message;
+    for (const auto& [setting, option] : given) {
+      const auto at = line.find(setting + " accepts");
+      if (at != std::string::npos) line.replace(at, setting.size(), option);
+    }
+    err << line << '\n';
+    return platform::core::kExitBadSetting;
+  }
+
+  if (command != "demo") {
+    ProgramRun run{command, {}, child};
+    if (command == "triangles" && triangles->get_option("--action")->count() > 0) {
+      const std::string n = triangles->get_option("--action")->as<std::string>();
+      if (n != "1" && n != "2" && n != "3" && n != "9")
+        return fail(
+            "--action accepts 1, 2 or 3 (the hand entry with that pattern) or 9 (the "
+            "colour dialogue), not '" +
+            n + "'");
+      run.args.push_back(std::string(kFirstActionArgument) + n);
+    }
+    return launcher.become(run);
+  }
+
+  for (const auto& p : kPrograms) {
+    ProgramRun run{std::string(p.name), {}, child};
+    for (const char* setting : {"VGADEMO_SCREENSHOT", "VGADEMO_RECORD"}) {
+      const auto it = run.env.find(setting);
+      if (it != run.env.end() && !it->second.empty()) it->second = per_program(it->second, p.name);
+    }
+    const int code = launcher.run(run);
+    if (code == platform::core::kExitUserQuit) {
+      err << "vgademo: the demo stopped in " << p.name << '\n';
+      return code;
+    }
+    if (code != platform::core::kExitOk) {
+      err << "vgademo: the demo stopped: " << p.name << " ended with exit code " << code << '\n';
+      return code;
+    }
+  }
+  return platform::core::kExitOk;
+}
+
+}  // namespace cli

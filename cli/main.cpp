@@ -1,0 +1,82 @@
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+
+#include "cli/front_end.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The programs sit beside the front end in the build tree, and in their private folder
+// (lib/vgademo) after an install.
+fs::path program_path(const std::string& name) {
+  std::error_code ec;
+  const fs::path dir = fs::read_symlink("/proc/self/exe", ec).parent_path();
+  if (fs::equivalent(dir, VGADEMO_BUILD_BIN_DIR, ec)) return dir / name;
+  return (dir / VGADEMO_INSTALLED_PROGRAMS / name).lexically_normal();
+}
+
+// argv and envp for exec, owning their strings.
+struct Exec {
+  explicit Exec(const cli::ProgramRun& run) : path(program_path(run.program)) {
+    strings.push_back(run.program);
+    strings.insert(strings.end(), run.args.begin(), run.args.end());
+    const size_t argc = strings.size();
+    for (const auto& [name, value] : run.env) strings.push_back(name + "=" + value);
+    for (size_t i = 0; i < strings.size(); ++i) {
+      (i < argc ? argv : envp).push_back(strings[i].data());
+    }
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+  }
+  int cannot_start(int error) const {
+    std::cerr << "vgademo: cannot start " << path.string() << ": " << std::strerror(error) << '\n';
+    return 70;
+  }
+  fs::path path;
+  std::vector<std::string> strings;
+  std::vector<char*> argv, envp;
+};
+
+class ProcessLauncher : public cli::Launcher {
+ public:
+  int run(const cli::ProgramRun& run) override {
+    Exec e(run);
+    pid_t pid = -1;
+    const int error =
+        posix_spawn(&pid, e.path.c_str(), nullptr, nullptr, e.argv.data(), e.envp.data());
+    if (error != 0) return e.cannot_start(error);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+  }
+  int become(const cli::ProgramRun& run) override {
+    Exec e(run);
+    std::cout.flush();
+    execve(e.path.c_str(), e.argv.data(), e.envp.data());
+    return e.cannot_start(errno);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  cli::Environment env;
+  for (char** e = environ; e && *e; ++e) {
+    const std::string entry(*e);
+    const size_t eq = entry.find('=');
+    if (eq != std::string::npos) env.emplace(entry.substr(0, eq), entry.substr(eq + 1));
+  }
+  ProcessLauncher launcher;
+  return cli::front_end(std::vector<std::string>(argv + 1, argv + argc), env, launcher, std::cout,
+                        std::cerr);
+}

@@ -1,0 +1,78 @@
+#include <algorithm>
+#include <cctype>
+
+#include "platform/core/core.h"
+
+namespace platform::core {
+
+namespace {
+
+// Variables of the project's own scripts, which share the prefix but are no setting.
+constexpr std::string_view kScriptVariables[] = {"VGADEMO_BUILD_DIR", "VGADEMO_CMAKE_ARGS",
+                                                 "VGADEMO_FUZZ_BUILD_DIR"};
+constexpr std::string_view kPrefix = "VGADEMO_";
+
+// Edits (insert, delete, change, swap two neighbours) from a to b, ignoring case: a swap
+// counts once, so VGADEMO_SEPED is as near VGADEMO_SPEED as VGADEMO_SPED is.
+size_t edit_distance(std::string_view a, std::string_view b) {
+  const auto same = [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  };
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
+      if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1]))
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+}  // namespace
+
+std::vector<std::string> setting_names() {
+  std::vector<std::string> names;
+  parse_settings(
+      [&names](const char* name) -> const char* {
+        names.emplace_back(name);
+        return nullptr;
+      },
+      "", {});
+  return names;
+}
+
+std::string nearest_name(std::string_view word, const std::vector<std::string>& candidates) {
+  std::string best;
+  size_t best_distance = SIZE_MAX;
+  for (const auto& c : candidates) {
+    const size_t d = edit_distance(word, c);
+    if (d < best_distance) {
+      best_distance = d;
+      best = c;
+    }
+  }
+  return best;
+}
+
+std::vector<MisspeltSetting> misspelt_settings(const std::vector<std::string>& variables) {
+  const auto known = setting_names();
+  std::vector<MisspeltSetting> lines;
+  for (const auto& name : variables) {
+    if (!name.starts_with(kPrefix)) continue;
+    if (std::find(known.begin(), known.end(), name) != known.end()) continue;
+    if (std::find(std::begin(kScriptVariables), std::end(kScriptVariables), name) !=
+        std::end(kScriptVariables))
+      continue;
+    lines.push_back({name, "vgademo: warning: " + name +
+                               " is no setting and is ignored; did you mean " +
+                               nearest_name(name, known) + "?"});
+  }
+  return lines;
+}
+
+}  // namespace platform::core

@@ -1,0 +1,268 @@
+// The vgademo command in this process, with a launcher that only records what it would
+// start: which options set which settings, over the environment, and what it refuses.
+#include "cli/front_end.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "tests/testkit/testkit.h"
+
+namespace {
+
+using cli::Environment;
+using cli::ProgramRun;
+
+struct RecordingLauncher : cli::Launcher {
+  std::vector<ProgramRun> runs;
+  std::vector<int> codes;  // what each run ends with, in turn (0 when none left)
+  bool became = false;
+  int run(const ProgramRun& r) override {
+    runs.push_back(r);
+    return codes.size() >= runs.size() ? codes[runs.size() - 1] : 0;
+  }
+  int become(const ProgramRun& r) override {
+    became = true;
+    runs.push_back(r);
+    return 0;
+  }
+};
+
+struct Outcome {
+  int code;
+  std::string out, err;
+  RecordingLauncher launcher;
+};
+
+Outcome vgademo(const std::vector<std::string>& args, const Environment& env = {},
+                std::vector<int> codes = {}) {
+  Outcome o;
+  o.launcher.codes = std::move(codes);
+  std::ostringstream out, err;
+  o.code = cli::front_end(args, env, o.launcher, out, err);
+  o.out = out.str();
+  o.err = err.str();
+  return o;
+}
+
+TEST(FrontEnd, EachOptionSetsItsSetting) {
+  testkit::TempDir dir;
+  const std::string d = dir.path().string();
+  struct Case {
+    std::vector<std::string> args;
+    const char* setting;
+    std::string value;
+  };
+  const Case cases[] = {
+      {{"--drive", d}, "VGADEMO_DRIVE_C", d},
+      {{"--display", "headless"}, "VGADEMO_DISPLAY", "headless"},
+      {{"--headless"}, "VGADEMO_DISPLAY", "headless"},
+      {{"--speed", "2.5"}, "VGADEMO_SPEED", "2.5"},
+      {{"--speed=max"}, "VGADEMO_SPEED", "max"},
+      {{"--clock", "real"}, "VGADEMO_CLOCK", "real"},
+      {{"--screenshot", d + "/a.png"}, "VGADEMO_SCREENSHOT", d + "/a.png"},
+      {{"--record", d + "/a.gif"}, "VGADEMO_RECORD", d + "/a.gif"},
+      {{"--time", "23:59:59.99"}, "VGADEMO_TIME", "23:59:59.99"},
+      {{"--adapter", "herc"}, "VGADEMO_ADAPTER", "herc"},
+      {{"--heap", "1000"}, "VGADEMO_HEAP", "1000"},
+      {{"--vsync", "off"}, "VGADEMO_VSYNC", "off"},
+      {{"--scale", "sharp"}, "VGADEMO_SCALE", "sharp"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"picture"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto o = vgademo(args, {{"HOME", "/home/x"}});
+    EXPECT_EQ(o.code, 0) << c.args[0] << ": " << o.err;
+    ASSERT_TRUE(o.launcher.became) << c.args[0];
+    ASSERT_EQ(o.launcher.runs.size(), 1u);
+    const ProgramRun& r = o.launcher.runs[0];
+    EXPECT_EQ(r.program, "picture");
+    EXPECT_TRUE(r.args.empty());
+    EXPECT_EQ(r.env, (Environment{{"HOME", "/home/x"}, {c.setting, c.value}})) << c.args[0];
+  }
+  // Every setting has an option, and --help shows each beside the setting it sets.
+  const auto help = vgademo({"dots", "--help"});
+  EXPECT_EQ(help.code, 0);
+  for (const auto& f : cli::flags()) {
+    EXPECT_NE(help.out.find(f.name + " " + f.value), std::string::npos) << f.name;
+    EXPECT_NE(help.out.find(f.setting + ": "), std::string::npos) << f.setting;
+  }
+}
+
+TEST(FrontEnd, AnOptionOverridesTheEnvironmentWhichOtherwisePassesThrough) {
+  const Environment env{{"VGADEMO_SPEED", "3"},
+                        {"VGADEMO_ADAPTER", "ega"},
+                        {"VGADEMO_BUILD_DIR", "b"},
+                        {"DISPLAY", ":0"}};
+  const auto o = vgademo({"dots", "--speed", "2"}, env);
+  ASSERT_EQ(o.launcher.runs.size(), 1u);
+  EXPECT_EQ(o.launcher.runs[0].env, (Environment{{"VGADEMO_SPEED", "2"},
+                                                 {"VGADEMO_ADAPTER", "ega"},
+                                                 {"VGADEMO_BUILD_DIR", "b"},
+                                                 {"DISPLAY", ":0"}}));
+  EXPECT_EQ(o.err, "");
+}
+
+TEST(FrontEnd, AMisspeltSettingIsSaidOnceAndNotHandedOn) {
+  const auto o = vgademo({"demo"}, {{"VGADEMO_SPED", "2"}, {"VGADEMO_CMAKE_ARGS", "-G Ninja"}});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.err,
+            "vgademo: warning: VGADEMO_SPED is no setting and is ignored; did you mean "
+            "VGADEMO_SPEED?\n");
+  ASSERT_EQ(o.launcher.runs.size(), 4u);
+  for (const auto& r : o.launcher.runs)
+    EXPECT_EQ(r.env, (Environment{{"VGADEMO_CMAKE_ARGS", "-G Ninja"}})) << r.program;
+}
+
+TEST(FrontEnd, RefusesWithOneLineAnd64) {
+  struct Case {
+    std::vector<std::string> args;
+    Environment env;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"scrolller"},
+       {},
+       "no program 'scrolller'; did you mean scroller? (vgademo list names them)"},
+      {{"dost", "--headless"},
+       {},
+       "no program 'dost'; did you mean dots? (vgademo list names them)"},
+      {{"lsit"}, {}, "no program 'lsit'; did you mean list? (vgademo list names them)"},
+      {{}, {}, "name a program, or list or demo (vgademo --help says more)"},
+      {{"dots", "--sped", "2"}, {}, "dots has no option '--sped'; did you mean --speed?"},
+      {{"dots", "--screnshot=a.png"},
+       {},
+       "dots has no option '--screnshot'; did you mean --screenshot?"},
+      {{"dots", "--action", "1"}, {}, "dots has no option '--action'; only triangles has"},
+      {{"demo", "--hedless"}, {}, "demo has no option '--hedless'; did you mean --headless?"},
+      {{"dots", "extra"}, {}, "dots takes no argument 'extra'"},
+      {{"--speed", "2", "dots"}, {}, "--speed goes after the program: vgademo PROGRAM --speed ..."},
+      {{"--versoin"}, {}, "vgademo has no option '--versoin'; did you mean --version?"},
+      {{"dots", "--headless", "--display", "window"},
+       {},
+       "--headless and --display: give one of them"},
+      {{"dots", "--speed", ""}, {}, "--speed needs a value: N|max"},
+      // A bad value is said as the option that gave it, or as the variable.
+      {{"dots", "--speed", "fast"}, {}, "--speed accepts a positive number or max, not 'fast'"},
+      {{"dots", "--headless"},
+       {{"VGADEMO_SPEED", "fast"}},
+       "VGADEMO_SPEED accepts a positive number or max, not 'fast'"},
+      {{"dots", "--drive", "/no/such/dir"},
+       {},
+       "--drive accepts a directory that exists, not '/no/such/dir'"},
+      {{"triangles", "--action", "8"},
+       {},
+       "--action accepts 1, 2 or 3 (the hand entry with that pattern) or 9 (the colour "
+       "dialogue), not '8'"},
+  };
+  for (const Case& c : cases) {
+    const auto o = vgademo(c.args, c.env);
+    const std::string what = c.args.empty() ? "(none)" : c.args[0];
+    EXPECT_EQ(o.code, 64) << what;
+    EXPECT_EQ(o.err, "vgademo: " + c.line + "\n") << what;
+    EXPECT_EQ(o.out, "") << what;
+    EXPECT_TRUE(o.launcher.runs.empty()) << what;
+  }
+}
+
+TEST(FrontEnd, HelpVersionAndList) {
+  const auto help = vgademo({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.err, "");
+  for (const auto& p : cli::programs()) {
+    EXPECT_NE(help.out.find(std::string(p.name)), std::string::npos) << p.name;
+    EXPECT_NE(help.out.find(std::string(p.summary)), std::string::npos) << p.name;
+  }
+  for (const char* word : {"demo", "list", "--version", "VGADEMO_*"})
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
+
+  const auto triangles = vgademo({"triangles", "-h"});
+  EXPECT_EQ(triangles.code, 0);
+  EXPECT_NE(triangles.out.find("--action N"), std::string::npos);
+  EXPECT_NE(triangles.out.find("--speed N|max"), std::string::npos);
+
+  const auto version = vgademo({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out, "vgademo " VGADEMO_VERSION "\n");
+
+  const auto list = vgademo({"list"});
+  EXPECT_EQ(list.code, 0);
+  EXPECT_EQ(list.out,
+            "scroller   a one-line text scroller riding a sine wave over palette-animated colour "
+            "bars\n"
+            "triangles  74 random triangles, outlined, filled and decorated with recursive "
+            "patterns\n"
+            "picture    a 320 x 200 picture in 256 colours, drawn in the dark and faded in through "
+            "the palette\n"
+            "dots       250 coloured dots bouncing inside a striped box\n");
+  for (const auto& o : {help, triangles, version, list}) EXPECT_TRUE(o.launcher.runs.empty());
+}
+
+TEST(FrontEnd, TheManualPageHasEveryOption) {
+  std::ifstream in(testkit::bundled_disk().parent_path() / "docs/vgademo.1");
+  const std::string page{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_FALSE(page.empty());
+  auto roff = [](const std::string& name) {
+    std::string r;
+    for (const char c : name) r += c == '-' ? std::string("\\-") : std::string(1, c);
+    return r;
+  };
+  for (const auto& f : cli::flags()) {
+    EXPECT_NE(page.find(roff(f.name) + " \" " + f.value + "\""), std::string::npos) << f.name;
+    EXPECT_NE(page.find(f.setting + ": "), std::string::npos) << f.setting;
+  }
+  for (const char* other : {"--headless", "--action", "--help", "--version"})
+    EXPECT_NE(page.find(roff(other)), std::string::npos) << other;
+}
+
+TEST(FrontEnd, TrianglesActionReachesOnlyTheFirstPass) {
+  for (const char* n : {"1", "2", "3", "9"}) {
+    const auto o = vgademo({"triangles", "--action", n, "--headless"});
+    EXPECT_EQ(o.code, 0) << n;
+    ASSERT_EQ(o.launcher.runs.size(), 1u);
+    EXPECT_EQ(o.launcher.runs[0].args,
+              std::vector<std::string>{std::string("--front-end-action=") + n});
+    EXPECT_EQ(o.launcher.runs[0].env, (Environment{{"VGADEMO_DISPLAY", "headless"}}));
+  }
+}
+
+TEST(FrontEnd, DemoRunsTheFourInOrderEachWithFilesOfItsOwn) {
+  testkit::TempDir dir;
+  const std::string d = dir.path().string();
+  const auto o = vgademo({"demo", "--record", d + "/run.gif", "--speed", "max"},
+                         {{"VGADEMO_SCREENSHOT", "shot.png"}});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_FALSE(o.launcher.became);
+  const char* const order[] = {"scroller", "triangles", "picture", "dots"};
+  ASSERT_EQ(o.launcher.runs.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    const std::string p = order[i];
+    EXPECT_EQ(o.launcher.runs[i].program, p);
+    EXPECT_EQ(o.launcher.runs[i].env, (Environment{{"VGADEMO_SCREENSHOT", p + "-shot.png"},
+                                                   {"VGADEMO_RECORD", d + "/" + p + "-run.gif"},
+                                                   {"VGADEMO_SPEED", "max"}}));
+  }
+
+  // The window closed (130) or a program failing stops the demo with that code.
+  struct Case {
+    std::vector<int> codes;
+    size_t runs;
+    int code;
+    const char* line;
+  };
+  const Case stops[] = {
+      {{0, 130}, 2, 130, "vgademo: the demo stopped in triangles\n"},
+      {{0, 0, 2}, 3, 2, "vgademo: the demo stopped: picture ended with exit code 2\n"},
+      {{1}, 1, 1, "vgademo: the demo stopped: scroller ended with exit code 1\n"},
+  };
+  for (const Case& c : stops) {
+    const auto s = vgademo({"demo"}, {}, c.codes);
+    EXPECT_EQ(s.code, c.code);
+    EXPECT_EQ(s.launcher.runs.size(), c.runs);
+    EXPECT_EQ(s.err, c.line);
+  }
+}
+
+}  // namespace
