@@ -51,7 +51,9 @@ Steady::time_point DisplayClock::next_after(Steady::time_point t) const {
   return phase_ + periods * period_;
 }
 
-void DisplayClock::presented(Steady::time_point returned) {
+void DisplayClock::presented(Steady::time_point submitted, Steady::time_point returned) {
+  // A present that did not wait says nothing of when the display refreshes.
+  if (returned - submitted < period_ / 4) return;
   if (!locked_ || period_ <= Steady::duration::zero()) {
     phase_ = returned;
     locked_ = true;
@@ -64,6 +66,13 @@ void DisplayClock::presented(Steady::time_point returned) {
   auto error = (returned - phase_) % period_;
   if (error < Steady::duration::zero()) error += period_;
   if (error > period_ / 2) error -= period_;
+  // Far off the grid: a present that was slow rather than waiting, unless they all are
+  // now (the display has moved): then the grid starts again from here.
+  if (error > period_ / 8 || error < -period_ / 8) {
+    if (++misses_ >= kMissesToRelock) locked_ = false, misses_ = 0;
+    return;
+  }
+  misses_ = 0;
   phase_ += error < Steady::duration::zero() ? error / 2 : error / 8;
 }
 
@@ -90,13 +99,16 @@ Step RefreshPacing::on_refresh(Steady::time_point now, double rate,
     present = first || next_refresh > target - kLead || since_present >= display_->period() * 3 / 2;
   }
   if (present) return Step::present;
-  return now - last_events_ >= kEventPeriod ? Step::events : Step::nothing;
+  // At the emulated PC's own pace every refresh takes the events, so a key acts at the
+  // next refresh even in the burst that catches up after a hold-up; faster, every few ms.
+  const bool own_pace = real_clock_ && rate == 1.0;
+  return own_pace || now - last_events_ >= kEventPeriod ? Step::events : Step::nothing;
 }
 
-void RefreshPacing::presented(Steady::time_point at) {
-  last_present_ = at;
-  last_events_ = at;
-  if (display_) display_->presented(at);
+void RefreshPacing::presented(Steady::time_point submitted, Steady::time_point returned) {
+  last_present_ = returned;
+  last_events_ = returned;
+  if (display_) display_->presented(submitted, returned);
 }
 
 }  // namespace platform::screen::pacing

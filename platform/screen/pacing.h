@@ -26,7 +26,8 @@ using Steady = std::chrono::steady_clock;
 inline constexpr double kFastForwardRate = 8.0;
 // One emulated refresh, 1 / 70.086 s.
 extern const Steady::duration kRefreshPeriod;
-// Events are taken at least this often while refreshes go unshown.
+// Events are taken at least this often while refreshes go unshown (at every refresh at
+// the emulated PC's own pace).
 inline constexpr Steady::duration kEventPeriod = std::chrono::milliseconds(2);
 
 // Pause and fast-forward, and the title that names them. Fast-forward sets the real
@@ -54,9 +55,12 @@ class RunState {
   bool paused_ = false, fast_forward_ = false;
 };
 
-// The display's refresh grid as seen from the moments presents returned (a present in
-// step with the display returns just after a display refresh): a period from the display
-// mode, a phase that follows the returns slowly, so one late return moves it little.
+// The display's refresh grid: a period from the display mode, and a phase taken from the
+// presents that waited for the display (a present in step with it returns just after a
+// display refresh), following them slowly so one late return moves it little. Where no
+// present ever waits (a display that only says it is in step, a virtual X server), the
+// grid runs on by itself: the refreshes shown are as even, only not locked to a picture
+// nobody sees.
 class DisplayClock {
  public:
   explicit DisplayClock(Steady::duration period, Steady::time_point phase = {})
@@ -64,12 +68,15 @@ class DisplayClock {
   Steady::duration period() const { return period_; }
   // The first display refresh after `t`.
   Steady::time_point next_after(Steady::time_point t) const;
-  void presented(Steady::time_point returned);
+  // A present was handed over at `submitted` and returned at `returned`.
+  void presented(Steady::time_point submitted, Steady::time_point returned);
 
  private:
+  static constexpr int kMissesToRelock = 16;
   Steady::duration period_;
   Steady::time_point phase_;
   bool locked_ = false;
+  int misses_ = 0;
 };
 
 enum class Step { nothing, events, present };
@@ -85,8 +92,11 @@ class RefreshPacing {
   // pacer will let the next refresh come (on the real clock).
   Step on_refresh(Steady::time_point now, double rate,
                   std::optional<Steady::time_point> next_due = std::nullopt);
-  // The presenter has presented (for whatever reason), and the present returned at `at`.
-  void presented(Steady::time_point at);
+  // The presenter has presented (for whatever reason): handed over at `submitted` (to the
+  // call that waits for the display, if any), returned at `returned`.
+  void presented(Steady::time_point submitted, Steady::time_point returned);
+  // A present that does not wait for the display (a browser's canvas), done at `at`.
+  void presented(Steady::time_point at) { presented(at, at); }
   // The presenter took the events at `at`.
   void took_events(Steady::time_point at) { last_events_ = at; }
   bool vsync() const { return display_.has_value(); }

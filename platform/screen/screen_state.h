@@ -28,6 +28,8 @@ struct State {
   LayoutColumns layout;
   // A test's hook outlives the runs it watches: no reset clears it, only the test.
   window::PresentedHook presented_hook;
+  // The benchmark's choice of the CPU-drawn surface, kept the same way.
+  bool surface_only = false;
 };
 
 State& state();

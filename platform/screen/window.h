@@ -1,5 +1,6 @@
 // The window presenter's parts that need no SDL: where the picture goes in a window, the
-// scaling of the emulated screen into 32-bit pixels, and the hook its pacing tests use.
+// scaling of the emulated screen into 32-bit pixels (the software path), and the hooks
+// its tests and benchmarks use.
 //
 // window_sdl.cpp calls these for every refresh it shows; tests and benchmarks call them
 // directly. Sizes are in window pixels (SDL's logical pixels).
@@ -29,22 +30,29 @@ struct Rect {
 // 320 x 240, 640 x 350 at 35:48 is 640 x 480).
 Size base_size(int width, int height, vga::PixelAspect aspect);
 
-// The picture of 320 x 200 at 4:3, the unit of the first window's size.
+// The picture of 320 x 200 at 4:3: the first window's unit while the screen is in text
+// mode.
 inline constexpr Size kStandardBase{320, 240};
-inline constexpr int kFirstScale = 3;  // 960 x 720
 
-// Room left for the window manager's title bar when the first window's size is chosen
-// from the desktop's usable area.
-inline constexpr int kTitleBarAllowance = 40;
+// The first window: the largest whole multiple of `base` that fits about two thirds
+// (7/10) of `usable` (the desktop's room for a window), at least 1x; and when even 1x
+// does not fit `usable`, the largest picture of base's proportions that does.
+Size first_window_size(Size base, Size usable);
 
-// The first window: 960 x 720 when `usable` (the desktop's room for a window) holds it,
-// else the largest whole multiple of 320 x 240 that it holds, and never less than 1x.
-Size first_window_size(Size usable);
-
-// Where a picture of `base` goes in a window of `window`: the largest whole multiple of
-// base that fits, centred, black around it. A window smaller than base itself gets the
-// largest rectangle of base's proportions that fits. Empty when either is empty.
+// Where a picture of `base` goes in a window of `window` (VGADEMO_SCALE=nearest): the
+// largest whole multiple of base that fits, centred, black around it. A window smaller
+// than base itself gets fill_rect. Empty when either is empty.
 Rect picture_rect(Size base, Size window);
+
+// The largest rectangle of base's proportions that fits `window`, centred
+// (VGADEMO_SCALE=sharp). Empty when either is empty.
+Rect fill_rect(Size base, Size window);
+
+// The whole factors by which VGADEMO_SCALE=sharp first scales a `source` screen before
+// the linear scaling to `shown`: on each axis at least twice the final scale rounded
+// up, so the blend at each edge between two screen pixels is at most half a window
+// pixel wide, and never a texture wider or taller than `max_side`.
+Size sharp_prescale(Size source, Size shown, int max_side);
 
 // Draws `frame` into `dest` (`size` pixels, `pitch` pixels from one row to the next),
 // each pixel value v as colours[v], nearest-neighbour into `rect` and `black` everywhere
@@ -58,5 +66,9 @@ void draw_picture(const vga::FrameView& frame, const std::array<uint32_t, 256>& 
 using PresentedHook =
     std::function<void(uint64_t index, std::chrono::steady_clock::time_point shown)>;
 void set_presented_hook(PresentedHook hook);
+
+// Windows opened from now on draw on the CPU into the window's surface, as they do when
+// no renderer can start; the benchmark compares the two. False restores the renderer.
+void set_surface_only(bool on);
 
 }  // namespace platform::screen::window

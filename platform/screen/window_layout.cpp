@@ -15,23 +15,23 @@ Size base_size(int width, int height, vga::PixelAspect aspect) {
   return {width, static_cast<int>(std::max<int64_t>(h, 1))};
 }
 
-Size first_window_size(Size usable) {
-  const Size standard{kStandardBase.width * kFirstScale, kStandardBase.height * kFirstScale};
-  if (usable.width >= standard.width && usable.height >= standard.height) return standard;
+Size first_window_size(Size base, Size usable) {
+  if (base.width <= 0 || base.height <= 0) return {};
+  if (usable.width > 0 && usable.height > 0 &&
+      (base.width > usable.width || base.height > usable.height)) {
+    const Rect r = fill_rect(base, usable);
+    return {r.width, r.height};
+  }
   const int k = std::max(
-      1, std::min(usable.width / kStandardBase.width, usable.height / kStandardBase.height));
-  return {kStandardBase.width * k, kStandardBase.height * k};
+      1, std::min(usable.width * 7 / 10 / base.width, usable.height * 7 / 10 / base.height));
+  return {base.width * k, base.height * k};
 }
 
-Rect picture_rect(Size base, Size window) {
+Rect fill_rect(Size base, Size window) {
   if (base.width <= 0 || base.height <= 0 || window.width <= 0 || window.height <= 0) return {};
-  const int k = std::min(window.width / base.width, window.height / base.height);
   int w = 0, h = 0;
-  if (k >= 1) {
-    w = base.width * k;
-    h = base.height * k;
-  } else if (static_cast<int64_t>(window.width) * base.height <=
-             static_cast<int64_t>(window.height) * base.width) {
+  if (static_cast<int64_t>(window.width) * base.height <=
+      static_cast<int64_t>(window.height) * base.width) {
     w = window.width;
     h = std::max(1,
                  static_cast<int>(static_cast<int64_t>(window.width) * base.height / base.width));
@@ -41,6 +41,23 @@ Rect picture_rect(Size base, Size window) {
                  static_cast<int>(static_cast<int64_t>(window.height) * base.width / base.height));
   }
   return {(window.width - w) / 2, (window.height - h) / 2, w, h};
+}
+
+Rect picture_rect(Size base, Size window) {
+  if (base.width <= 0 || base.height <= 0 || window.width <= 0 || window.height <= 0) return {};
+  const int k = std::min(window.width / base.width, window.height / base.height);
+  if (k < 1) return fill_rect(base, window);
+  const int w = base.width * k, h = base.height * k;
+  return {(window.width - w) / 2, (window.height - h) / 2, w, h};
+}
+
+Size sharp_prescale(Size source, Size shown, int max_side) {
+  const auto factor = [max_side](int from, int to) {
+    if (from <= 0 || to <= 0) return 1;
+    const int wanted = (2 * to + from - 1) / from;  // ceil(2 * to / from)
+    return std::clamp(wanted, 1, std::max(1, max_side / from));
+  };
+  return {factor(source.width, shown.width), factor(source.height, shown.height)};
 }
 
 namespace {

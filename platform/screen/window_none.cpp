@@ -11,5 +11,6 @@ std::unique_ptr<Presenter> make_window(std::string_view, const core::Settings&) 
 
 // Nothing is ever presented, so the hook is never called.
 void window::set_presented_hook(PresentedHook) {}
+void window::set_surface_only(bool) {}
 
 }  // namespace platform::screen

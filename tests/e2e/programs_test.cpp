@@ -31,6 +31,9 @@ TEST(Programs, ABadSettingStopsEachWithOneLineAnd64) {
        "not '/no/such/dir/x.png'\n"},
       {{{"VGADEMO_ADAPTER", "svga"}},
        "vgademo: VGADEMO_ADAPTER accepts vga, ega, cga, herc or none, not 'svga'\n"},
+      {{{"VGADEMO_SCALE", "smooth"}},
+       "vgademo: VGADEMO_SCALE accepts nearest or sharp, not 'smooth'\n"},
+      {{{"VGADEMO_VSYNC", "1"}}, "vgademo: VGADEMO_VSYNC accepts on or off, not '1'\n"},
   };
   for (const char* program : kPrograms) {
     for (const Case& c : cases) {

@@ -1,14 +1,17 @@
 // Screenshots and recordings are never left half-written: when the disk fills or the
 // folder goes while the program runs, no file stands under the final name, no temporary
 // one is left behind, stderr says why and the run ends with 74. The video encoder is
-// started without a shell: an output name full of shell syntax is just a name.
+// started without a shell: an output name full of shell syntax is just a name. A display
+// that cannot be reached ends the run at once with 74 too.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/platform.h"
 #include "tests/hardening/hardening.h"
 #include "tests/testkit/testkit.h"
 
@@ -120,6 +123,46 @@ TEST(VideoEncoder, IsStartedWithoutAShell) {
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{name});
   EXPECT_GT(fs::file_size(dir.path() / name), 1000u);
+}
+
+}  // namespace
+
+namespace {
+
+// A display that cannot be reached ends the run at once with 74, naming it; SDL's
+// stand-in drivers (no display at all) are taken only when the user names one.
+TEST(Display, OneThatCannotBeReachedEndsTheRunAtOnceWith74) {
+  if (platform::why_no_window().starts_with("this build has no window"))
+    GTEST_SKIP() << "built without the window";
+  testkit::TempDir runtime;
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> env;
+    int code;
+    const char* says;  // in stderr
+  };
+  const Case cases[] = {
+      {"a stale DISPLAY", {{"DISPLAY", ":9876"}}, 74, "DISPLAY=:9876"},
+      {"a missing Wayland socket",
+       {{"WAYLAND_DISPLAY", "vgademo-no-such-socket"}, {"XDG_RUNTIME_DIR", runtime.path()}},
+       74,
+       "WAYLAND_DISPLAY=vgademo-no-such-socket"},
+      {"SDL's dummy driver, named", {{"DISPLAY", ":9876"}, {"SDL_VIDEODRIVER", "dummy"}}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto env = c.env;
+    env["VGADEMO_DISPLAY"] = "window";
+    env["VGADEMO_CLOCK"] = "virtual";
+    const testkit::RunResult r = testkit::run_program({.program = "dots", .env = env}, kDeadline);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, c.code) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    if (c.code != 0) {
+      EXPECT_LT(r.seconds, 5) << "not at once";
+      EXPECT_TRUE(r.err.starts_with("vgademo: cannot open a window")) << r.err;
+    }
+  }
 }
 
 }  // namespace

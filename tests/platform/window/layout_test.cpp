@@ -29,18 +29,62 @@ TEST(WindowLayout, EveryModeIsShownAtFourToThree) {
   }
 }
 
-TEST(WindowLayout, FirstWindowIs960x720OrTheLargestWholeScaleThatFits) {
+TEST(WindowLayout, FirstWindowIsTheLargestWholeScaleInAboutTwoThirdsOfTheDesktop) {
   struct Case {
-    win::Size usable, expected;
+    win::Size base, usable, expected;
   };
   const Case cases[] = {
-      {{1920, 1040}, {960, 720}}, {{960, 720}, {960, 720}}, {{959, 1040}, {640, 480}},
-      {{1366, 700}, {640, 480}},  {{700, 500}, {640, 480}}, {{639, 479}, {320, 240}},
-      {{200, 100}, {320, 240}},   {{0, 0}, {320, 240}},
+      {{320, 240}, {1920, 1080}, {960, 720}},
+      {{320, 240}, {1920, 1040}, {960, 720}},
+      {{320, 240}, {1366, 728}, {640, 480}},
+      {{320, 240}, {2560, 1400}, {1280, 960}},
+      {{640, 480}, {1920, 1080}, {640, 480}},
+      {{720, 540}, {1920, 1080}, {720, 540}},
+      {{640, 480}, {3840, 2160}, {1920, 1440}},
+      {{320, 240}, {400, 300}, {320, 240}},
+      // 1x does not fit the desktop at all: the largest picture that does.
+      {{640, 480}, {600, 400}, {533, 400}},
+      {{320, 240}, {0, 0}, {320, 240}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(win::first_window_size(c.usable), c.expected)
-        << "desktop " << c.usable.width << " x " << c.usable.height;
+    EXPECT_EQ(win::first_window_size(c.base, c.usable), c.expected)
+        << c.base.width << " x " << c.base.height << " on a desktop of " << c.usable.width << " x "
+        << c.usable.height;
+}
+
+TEST(WindowLayout, SharpFillsTheLargestFourToThreeAndPrescalesToHalfAPixelOfBlend) {
+  struct Case {
+    win::Size base, window;
+    win::Rect fill;
+  };
+  const Case fills[] = {
+      {{320, 240}, {960, 720}, {0, 0, 960, 720}},
+      {{320, 240}, {1920, 1080}, {240, 0, 1440, 1080}},
+      {{320, 240}, {1100, 800}, {17, 0, 1066, 800}},
+      {{640, 480}, {3840, 2160}, {480, 0, 2880, 2160}},
+      {{320, 240}, {0, 10}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : fills)
+    EXPECT_EQ(win::fill_rect(c.base, c.window), c.fill)
+        << c.window.width << " x " << c.window.height;
+
+  struct Prescale {
+    win::Size source, shown;
+    int max_side;
+    win::Size expected;
+  };
+  const Prescale prescales[] = {
+      {{320, 200}, {960, 720}, 8192, {6, 8}},      // 3x across, 3.6x down
+      {{320, 200}, {1440, 1080}, 8192, {9, 11}},   // 4.5x, 5.4x
+      {{320, 200}, {2880, 2160}, 4096, {12, 20}},  // held to the renderer's largest texture
+      {{640, 480}, {640, 480}, 8192, {2, 2}},
+      {{640, 480}, {300, 225}, 8192, {1, 1}},  // smaller than the screen
+      {{720, 348}, {720, 540}, 512, {1, 1}},   // not even 1x fits: 1x
+  };
+  for (const Prescale& p : prescales)
+    EXPECT_EQ(win::sharp_prescale(p.source, p.shown, p.max_side), p.expected)
+        << p.source.width << " x " << p.source.height << " to " << p.shown.width << " x "
+        << p.shown.height;
 }
 
 TEST(WindowLayout, PictureTakesTheLargestWholeScaleCentredElseShrinksToFit) {

@@ -85,8 +85,9 @@ Outcome simulate(const Display& d, double seconds, double rate = 1.0, bool vsync
     int64_t j = (ready - origin - d.offset) / d.period;
     if (display_at(j) < ready) ++j;
     run.shown[j] = k;
+    const auto submitted = now;
     if (vsync) now = display_at(j) + d.latency + Steady::duration(jitter(random));
-    pacing.presented(now);
+    pacing.presented(submitted, now);
   }
   return run;
 }
@@ -179,7 +180,7 @@ TEST(RefreshPacing, EventsAreTakenEveryFewMillisecondsWhileNothingIsPresented) {
   pc::RefreshPacing pacing(false, std::nullopt);
   Steady::time_point t{1h};
   EXPECT_EQ(pacing.on_refresh(t, 1.0), pc::Step::present);
-  pacing.presented(t);
+  pacing.presented(t, t);
   int events = 0, presents = 0;
   // Refreshes every 0.5 ms on the virtual clock for one refresh period.
   for (int i = 1; i <= 28; ++i) {
@@ -187,7 +188,7 @@ TEST(RefreshPacing, EventsAreTakenEveryFewMillisecondsWhileNothingIsPresented) {
     switch (pacing.on_refresh(t, 1.0)) {
       case pc::Step::present:
         ++presents;
-        pacing.presented(t);
+        pacing.presented(t, t);
         break;
       case pc::Step::events:
         ++events;

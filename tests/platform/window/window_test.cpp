@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -69,11 +70,13 @@ struct Capture {
   }
 };
 
+// The window titled `title`, or with "" the whole screen.
 Capture capture(const std::string& title, const fs::path& dir) {
   Capture c;
   const auto xwd = dir / "capture.xwd", ppm = dir / "capture.ppm";
-  const std::string command = "xwd -silent -name '" + title + "' -out '" + xwd.string() +
-                              "' && convert '" + xwd.string() + "' '" + ppm.string() + "'";
+  const std::string which = title.empty() ? "-root" : "-name '" + title + "'";
+  const std::string command = "xwd -silent " + which + " -out '" + xwd.string() + "' && convert '" +
+                              xwd.string() + "' '" + ppm.string() + "'";
   if (std::system(command.c_str()) != 0) {
     ADD_FAILURE() << "cannot capture the window: " << command;
     return c;
@@ -201,16 +204,18 @@ class Window : public ::testing::Test {
 struct ModeCase {
   AdapterKind adapter;
   ModeId mode;
-  win::Rect picture;  // in the first window, 960 x 720
+  win::Rect picture;  // in the first window, which it fills, on a 1920 x 1080 desktop
 };
 
 TEST_F(Window, ShowsEachModeAtFourToThreeWithExactColoursAndBlackInTextMode) {
+  // The window opens in text mode at 960 x 720 and takes the first size of the mode
+  // graphics start in.
   const ModeCase cases[] = {
       {AdapterKind::vga, ModeId::vga_320x200x256, {0, 0, 960, 720}},
-      {AdapterKind::vga, ModeId::vga_640x480x16, {160, 120, 640, 480}},
-      {AdapterKind::ega, ModeId::ega_640x350x16, {160, 120, 640, 480}},
-      {AdapterKind::cga, ModeId::cga_640x200x2, {160, 120, 640, 480}},
-      {AdapterKind::herc, ModeId::herc_720x348x2, {120, 90, 720, 540}},
+      {AdapterKind::vga, ModeId::vga_640x480x16, {0, 0, 640, 480}},
+      {AdapterKind::ega, ModeId::ega_640x350x16, {0, 0, 640, 480}},
+      {AdapterKind::cga, ModeId::cga_640x200x2, {0, 0, 640, 480}},
+      {AdapterKind::herc, ModeId::herc_720x348x2, {0, 0, 720, 540}},
   };
   for (const ModeCase& c : cases) {
     const auto& info = vga::mode_info(c.mode);
@@ -218,22 +223,21 @@ TEST_F(Window, ShowsEachModeAtFourToThreeWithExactColoursAndBlackInTextMode) {
                  std::to_string(info.colours));
     const std::string title = "window-capture";
     Capture shown, text;
-    win::Size expected_window;
+    SDL_Rect usable{};
     const int code = run_with(settings(c.adapter), title, [&] {
+      ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
       draw_fixture(c.mode);
       refreshes(3);
-      SDL_Rect usable{};
-      ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
-      expected_window = win::first_window_size({usable.w, usable.h - win::kTitleBarAllowance});
       shown = capture(title, dir_.path());
       vga::adapter().set_text_mode();
       refreshes(3);
       text = capture(title, dir_.path());
     });
     ASSERT_EQ(code, 0);
-    ASSERT_EQ(shown.width, expected_window.width);
-    ASSERT_EQ(shown.height, expected_window.height);
-    ASSERT_EQ(expected_window, (win::Size{960, 720})) << "the display is smaller than 960 x 760";
+    ASSERT_EQ((win::Size{usable.w, usable.h}), (win::Size{1920, 1080}))
+        << "these sizes are those of a 1920 x 1080 desktop";
+    ASSERT_EQ(shown.width, c.picture.width);
+    ASSERT_EQ(shown.height, c.picture.height);
 
     // Every pixel's centre shows its exact colour, and nothing in the picture is a colour
     // the screen does not hold (no smoothing); around it, black.
@@ -267,6 +271,66 @@ TEST_F(Window, ShowsEachModeAtFourToThreeWithExactColoursAndBlackInTextMode) {
     const bool text_black =
         std::all_of(text.rgb.begin(), text.rgb.end(), [](uint8_t v) { return v == 0; });
     EXPECT_TRUE(text_black && !text.rgb.empty()) << "text mode is not shown black";
+  }
+}
+
+// VGADEMO_SCALE=sharp at 960 x 720: 320 x 200 at 3x across and 3.6x down. Each screen
+// row is whole window rows of exactly its colours, 3 or 4 of them, and between two screen
+// rows at most one row that blends them; nothing else is touched.
+TEST_F(Window, SharpGivesEachRowWholeRowsAndAtMostOneBlendedRowBetweenTwo) {
+  const std::string title = "window-sharp";
+  Capture shown;
+  auto s = settings();
+  s.scale = core::Scale::sharp;
+  const int code = run_with(s, title, [&] {
+    draw_fixture(ModeId::vga_320x200x256);
+    refreshes(3);
+    shown = capture(title, dir_.path());
+  });
+  ASSERT_EQ(code, 0);
+  ASSERT_EQ(shown.width, 960);
+  ASSERT_EQ(shown.height, 720);
+  vga::adapter().set_mode(ModeId::vga_320x200x256);
+  draw_fixture(ModeId::vga_320x200x256);
+  const auto rgb = screen::rgb8_palette(vga::adapter().frame());
+  const auto colour = [&](int x, int y) { return rgb[fixture_value(x, y, 256)]; };
+  const auto whole = [&](int oy, int y) {
+    for (int ox = 0; ox < 960; ++ox)
+      if (shown.at(ox, oy) != colour(ox / 3, y)) return false;
+    return true;
+  };
+  const auto between = [](uint8_t v, uint8_t a, uint8_t b) {
+    return v >= std::min(a, b) && v <= std::max(a, b);
+  };
+  const auto blend = [&](int oy, int y) {
+    for (int ox = 0; ox < 960; ++ox) {
+      const screen::Rgb8 p = shown.at(ox, oy), a = colour(ox / 3, y), b = colour(ox / 3, y + 1);
+      if (!between(p.red, a.red, b.red) || !between(p.green, a.green, b.green) ||
+          !between(p.blue, a.blue, b.blue))
+        return false;
+    }
+    return true;
+  };
+  std::vector<int> rows(200, 0), blended(200, 0);
+  int y = 0;
+  for (int oy = 0; oy < 720; ++oy) {
+    if (whole(oy, y)) {
+      ++rows[y];
+    } else if (y + 1 < 200 && whole(oy, y + 1)) {
+      ++rows[++y];
+    } else if (y + 1 < 200 && blend(oy, y)) {
+      ++blended[y];
+    } else {
+      FAIL() << "window row " << oy << " is neither screen row " << y << ", nor " << y + 1
+             << ", nor between them";
+    }
+  }
+  EXPECT_EQ(y, 199);
+  // Blended rows there are (nearest has none): about one edge in two at 3.6x.
+  EXPECT_GT(std::count_if(blended.begin(), blended.end(), [](int n) { return n > 0; }), 50);
+  for (int r = 0; r < 200; ++r) {
+    EXPECT_TRUE(rows[r] == 3 || rows[r] == 4) << "screen row " << r << ": " << rows[r] << " rows";
+    EXPECT_LE(blended[r], 1) << "between screen rows " << r << " and " << r + 1;
   }
 }
 
@@ -360,7 +424,7 @@ bool fullscreen() {
 TEST_F(Window, F11AndAltEnterToggleFullscreen) {
   const std::string title = "window-full";
   std::vector<bool> states;
-  Capture after;
+  Capture after, full;
   const int code = run_with(settings(), title, [&] {
     draw_fixture(ModeId::vga_320x200x256);
     refreshes(2);
@@ -372,6 +436,7 @@ TEST_F(Window, F11AndAltEnterToggleFullscreen) {
       push_key(SDL_KEYDOWN, key, mod);
       refreshes(3);
       states.push_back(fullscreen());
+      if (states.size() == 2) full = capture("", dir_.path());  // the whole screen
     }
     push_key(SDL_KEYDOWN, SDLK_RETURN);  // Enter alone is a key for the program
     refreshes(3);
@@ -386,40 +451,76 @@ TEST_F(Window, F11AndAltEnterToggleFullscreen) {
   const auto rgb = screen::rgb8_palette(vga::adapter().frame());
   EXPECT_EQ(after.at(1, 1), rgb[fixture_value(0, 0, 256)]) << "the picture is not shown again";
   EXPECT_EQ(after.at(958, 718), rgb[fixture_value(319, 199, 256)]);
+
+  // Fullscreen, with no window manager to grant it: the picture fills the screen at the
+  // largest whole scale, 1280 x 960 from (320, 60), every edge in view, black around.
+  ASSERT_EQ(full.width, 1920);
+  ASSERT_EQ(full.height, 1080);
+  const screen::Rgb8 black{0, 0, 0};
+  for (const auto& [x, y] : {std::pair{0, 0}, {319, 0}, {0, 199}, {319, 199}, {8, 8}, {100, 57}})
+    EXPECT_EQ(full.at(320 + 4 * x + 2, 60 + (48 * y + 24) / 10), rgb[fixture_value(x, y, 256)])
+        << x << "," << y;
+  for (const auto& [x, y] : {std::pair{319, 540}, {1600, 540}, {960, 59}, {960, 1020}})
+    EXPECT_EQ(full.at(x, y), black) << x << "," << y;
 }
 
-TEST_F(Window, ShowsEveryRefreshInStepWithRealTime) {
-  Shown shown;
-  win::set_presented_hook([&](uint64_t index, auto at) { shown.emplace_back(index, at); });
-  const int code = run_with(settings(), "window-pacing", [&] {
-    draw_fixture(ModeId::vga_320x200x256);
-    // Two seconds of drawing in small steps, as a program does.
-    for (core::Nanos t = 0; t < 2 * core::kSecond; t += 3'000'000) {
-      vga::adapter().pixels()[(t / 3'000'000) % 64000] ^= 1;
-      core::clock().charge(3'000'000);
+// Without vsync every refresh is shown at its moment; with it (Xvfb has no display
+// refresh to wait for, so the window's display clock runs by itself at 60 Hz) about six
+// in seven, evenly. Either way the shown refreshes keep real time.
+TEST_F(Window, ShowsRefreshesInStepWithRealTime) {
+  for (const bool vsync : {false, true}) {
+    SCOPED_TRACE(vsync ? "vsync" : "no vsync");
+    Shown shown;
+    win::set_presented_hook([&](uint64_t index, auto at) { shown.emplace_back(index, at); });
+    auto s = settings();
+    s.vsync = vsync;
+    const int code = run_with(s, "window-pacing", [&] {
+      draw_fixture(ModeId::vga_320x200x256);
+      // Two seconds of drawing in small steps, as a program does.
+      for (core::Nanos t = 0; t < 2 * core::kSecond; t += 3'000'000) {
+        vga::adapter().pixels()[(t / 3'000'000) % 64000] ^= 1;
+        core::clock().charge(3'000'000);
+      }
+    });
+    ASSERT_EQ(code, 0);
+    ASSERT_GE(shown.size(), vsync ? 110u : 130u);
+    // Refreshes passed over: none without vsync; with it one at a time, never two
+    // passings in a row (give or take one hiccup of a busy host in a hundred).
+    size_t uneven = 0, doubled = 0;
+    for (size_t i = 1; i < shown.size(); ++i) {
+      const uint64_t step = shown[i].first - shown[i - 1].first;
+      ASSERT_GE(step, 1u);
+      if (!vsync) {
+        ASSERT_EQ(step, 1u) << "a refresh was not shown";
+        continue;
+      }
+      doubled += step == 2;
+      if (step > 2 || (step == 2 && i > 1 && shown[i - 1].first - shown[i - 2].first == 2))
+        ++uneven;
     }
-  });
-  ASSERT_EQ(code, 0);
-  ASSERT_GE(shown.size(), 130u);
-  for (size_t i = 1; i < shown.size(); ++i)
-    ASSERT_EQ(shown[i].first, shown[i - 1].first + 1) << "a refresh was not shown";
+    EXPECT_LE(uneven, shown.size() / 100) << "refreshes passed over in bursts";
+    if (vsync) {
+      EXPECT_NEAR(static_cast<double>(doubled) / shown.size(), 10.086 / 60, 0.03);
+    }
 
-  // Real time against virtual time, both from the first refresh shown. The fitted slope
-  // is the pace; a busy host's hiccup moves one point, not the fit.
-  const double pace = real_per_virtual(shown);
-  EXPECT_NEAR(pace, 1.0, 0.01) << "refreshes shown every " << pace / 70.086 << " s on average";
-  // Lateness against the refreshes' moments, from the earliest-shown one's lead: none
-  // more than a refresh, give or take one hiccup in a hundred.
-  std::vector<double> offset;
-  for (const auto& [index, at] : shown)
-    offset.push_back(seconds(at - shown.front().second) -
-                     virtual_seconds(index, shown.front().first));
-  const double earliest = *std::min_element(offset.begin(), offset.end());
-  const double period = 1.0 / 70.086;
-  const auto late =
-      std::count_if(offset.begin(), offset.end(), [&](double o) { return o - earliest > period; });
-  EXPECT_LE(late, static_cast<long>(shown.size() / 100))
-      << late << " of " << shown.size() << " refreshes were shown more than a refresh late";
+    // Real time against virtual time, both from the first refresh shown. The fitted slope
+    // is the pace; a busy host's hiccup moves one point, not the fit.
+    const double pace = real_per_virtual(shown);
+    EXPECT_NEAR(pace, 1.0, 0.01) << "refreshes shown every " << pace / 70.086 << " s on average";
+    // Lateness against the refreshes' moments, from the earliest-shown one's lead: none
+    // more than a refresh (with vsync: a display refresh and a bit), give or take one
+    // hiccup in a hundred.
+    std::vector<double> offset;
+    for (const auto& [index, at] : shown)
+      offset.push_back(seconds(at - shown.front().second) -
+                       virtual_seconds(index, shown.front().first));
+    const double earliest = *std::min_element(offset.begin(), offset.end());
+    const double period = vsync ? 1.0 / 60 + 0.002 : 1.0 / 70.086;
+    const auto late = std::count_if(offset.begin(), offset.end(),
+                                    [&](double o) { return o - earliest > period; });
+    EXPECT_LE(late, static_cast<long>(shown.size() / 100))
+        << late << " of " << shown.size() << " refreshes were shown more than a refresh late";
+  }
 }
 
 TEST_F(Window, TabFastForwardsEightTimesAndTheTitleSaysTheSpeed) {
@@ -542,6 +643,37 @@ TEST_F(Window, EscOrClosingTheWindowEndsTheRunAtOnceWith130) {
     EXPECT_EQ(code, core::kExitUserQuit);
     EXPECT_FALSE(ran_on);
     EXPECT_LE(core::clock().refreshes() - pushed_at, 2u) << "not ended at the next refresh";
+  }
+}
+
+// A stop asked by a signal while the window holds the emulated PC still (paused, or
+// waiting for a key), where no refresh comes: the run ends as Esc ends it, with 128 + N.
+TEST_F(Window, ASignalEndsTheRunWhileTheWindowHoldsThePcStill) {
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"paused", [] { push_key(SDL_KEYDOWN, SDLK_p), refreshes(100); }},
+      {"waiting for a key", [] { dos::ReadKey(); }},
+  };
+  for (const auto& [what, hold] : cases) {
+    SCOPED_TRACE(what);
+    bool ran_on = false;
+    const int code = run_with(settings(), "signalled", [&] {
+      refreshes(1);
+      std::thread stopper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        core::request_stop(SIGTERM);
+      });
+      try {
+        hold();
+      } catch (...) {
+        stopper.join();
+        throw;
+      }
+      stopper.join();
+      ran_on = true;
+    });
+    core::request_stop(0);
+    EXPECT_EQ(code, core::kExitSignalBase + SIGTERM);
+    EXPECT_FALSE(ran_on);
   }
 }
 
