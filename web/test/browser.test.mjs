@@ -233,8 +233,13 @@ await check("real clock: 70.086 refreshes a second, none skipped; P holds; Tab 8
     const shown = (await presents(page)).slice(1);  // the first is the opening black screen
     const steps = shown.slice(1).map((p, i) => p[0] - shown[i][0]);
     expect(steps.every(s => s === 1), `refreshes skipped: steps ${[...new Set(steps)]}`);
-    const [first, last] = [shown[0], shown[shown.length - 1]];
-    const rate = (last[0] - first[0]) / ((last[1] - first[1]) / 1000);
+    // The rate is the slope of the moments shown against the refresh numbers (least
+    // squares), so that one late timer at either end does not decide it.
+    const n = shown.length, mi = shown.reduce((a, p) => a + p[0], 0) / n;
+    const mt = shown.reduce((a, p) => a + p[1], 0) / n;
+    const slope = shown.reduce((a, p) => a + (p[0] - mi) * (p[1] - mt), 0) /
+                  shown.reduce((a, p) => a + (p[0] - mi) ** 2, 0);
+    const rate = 1000 / slope;
     expect(Math.abs(rate / 70.086 - 1) < 0.01, `${rate.toFixed(3)} refreshes a second`);
     console.log(`      ${rate.toFixed(3)} refreshes a second over ${shown.length} refreshes`);
 
