@@ -34,7 +34,7 @@ constexpr KnownFlag kKnownFlags[] = {
      "wait for real time, or never wait (default: real with a window)"},
     {"VGADEMO_SCREENSHOT", "--screenshot", "FILE",
      "a PNG of the screen each time graphics close, and at the end"},
-    {"VGADEMO_RECORD", "--record", "FILE", "the run as it was shown: a .gif, .mp4 or .webm"},
+    {"VGADEMO_RECORD", "--record", "FILE", "the run as it was shown: a .gif, .mp4, .webm or .mkv"},
     {"VGADEMO_TIME", "--time", "HH:MM:SS.cc", "the time of day at start (default: the host's)"},
     {"VGADEMO_ADAPTER", "--adapter", "vga|ega|cga|herc|none",
      "the graphics hardware detected (default: vga)"},
@@ -48,10 +48,6 @@ constexpr KnownFlag kKnownFlags[] = {
 constexpr char kFooter[] =
     "Each option sets the VGADEMO_* setting it names, over the environment's value.\n"
     "A program's options: vgademo PROGRAM --help. More in man vgademo.";
-
-struct Usage {
-  std::string line;  // what to say, without "vgademo: "
-};
 
 // A relative or absolute FILE becomes PROGRAM-FILE in the same folder.
 std::string per_program(const std::string& value, std::string_view program) {
@@ -67,12 +63,13 @@ void add_run_options(CLI::App& app) {
   app.allow_extras();
 }
 
-// The first argument `app` did not take, as one line naming the nearest valid one.
-std::optional<Usage> extras(const CLI::App& app, const std::string& where) {
+// The first argument `app` did not take, as one line (without "vgademo: ") naming the
+// nearest valid one.
+std::optional<std::string> extras(const CLI::App& app, const std::string& where) {
   const auto rest = app.remaining();
   if (rest.empty()) return std::nullopt;
   const std::string& word = rest.front();
-  if (!word.starts_with("-")) return Usage{where + " takes no argument '" + word + "'"};
+  if (!word.starts_with("-")) return where + " takes no argument '" + word + "'";
   const std::string name = word.substr(0, word.find('='));
   std::vector<std::string> names;
   for (const CLI::Option* o : app.get_options()) {
@@ -81,11 +78,91 @@ std::optional<Usage> extras(const CLI::App& app, const std::string& where) {
   if (const CLI::App* parent = app.get_parent()) {
     for (const CLI::App* other : parent->get_subcommands({})) {
       if (other->get_option_no_throw(name) != nullptr)
-        return Usage{where + " has no option '" + name + "'; only " + other->get_name() + " has"};
+        return where + " has no option '" + name + "'; only " + other->get_name() + " has";
     }
   }
-  return Usage{where + " has no option '" + name + "'; did you mean " +
-               platform::core::nearest_name(name, names) + "?"};
+  return where + " has no option '" + name + "'; did you mean " +
+         platform::core::nearest_name(name, names) + "?";
+}
+
+// The environment the programs get: misspelt settings said once here and left out, so
+// the programs do not say them again; then the options of `sub` over the environment,
+// checked by the settings' own parser. nullopt when one is bad, having said why.
+std::optional<Environment> program_environment(const CLI::App& sub, const Environment& env,
+                                               std::ostream& err) {
+  const auto fail = [&err](const std::string& line) -> std::optional<Environment> {
+    err << "vgademo: " << line << '\n';
+    return std::nullopt;
+  };
+  Environment child = env;
+  std::vector<std::string> names;
+  for (const auto& [name, value] : env) names.push_back(name);
+  for (const auto& m : platform::core::misspelt_settings(names)) {
+    err << m.warning << '\n';
+    child.erase(m.variable);
+  }
+  std::map<std::string, std::string> given;  // setting -> the option that set it
+  for (const auto& f : flags()) {
+    const CLI::Option* o = sub.get_option(f.name);
+    if (o->count() == 0) continue;
+    const std::string value = o->as<std::string>();
+    if (value.empty()) return fail(f.name + " needs a value: " + f.value);
+    child[f.setting] = value;
+    given[f.setting] = f.name;
+  }
+  if (sub.get_option("--headless")->count() > 0) {
+    if (given.count("VGADEMO_DISPLAY")) return fail("--headless and --display: give one of them");
+    child["VGADEMO_DISPLAY"] = "headless";
+    given["VGADEMO_DISPLAY"] = "--headless";
+  }
+  try {
+    platform::core::parse_settings(
+        [&child](const char* name) -> const char* {
+          const auto it = child.find(name);
+          return it == child.end() ? nullptr : it->second.c_str();
+        },
+        "", "");
+  } catch (const platform::core::SettingsError& e) {
+    std::string line = e.message;
+    for (const auto& [setting, option] : given) {
+      const auto at = line.find(setting + " accepts");
+      if (at != std::string::npos) line.replace(at, setting.size(), option);
+    }
+    err << line << '\n';
+    return std::nullopt;
+  }
+  return child;
+}
+
+// The four in order, each writing files of its own; stops at the first that fails.
+int run_demo(const Environment& child, Launcher& launcher, std::ostream& err) {
+  const auto value = [&child](const char* name) {
+    const auto it = child.find(name);
+    return it == child.end() ? std::string() : it->second;
+  };
+  if ((value("DISPLAY").empty() && value("WAYLAND_DISPLAY").empty()) ||
+      value("VGADEMO_DISPLAY") == "headless") {
+    if (value("VGADEMO_SCREENSHOT").empty() && value("VGADEMO_RECORD").empty())
+      err << "vgademo: the demo runs headless and shows nothing: --screenshot FILE or --record "
+             "FILE keeps what it shows\n";
+  }
+  for (const auto& p : kPrograms) {
+    ProgramRun run{std::string(p.name), {}, child};
+    for (const char* setting : {"VGADEMO_SCREENSHOT", "VGADEMO_RECORD"}) {
+      const auto it = run.env.find(setting);
+      if (it != run.env.end() && !it->second.empty()) it->second = per_program(it->second, p.name);
+    }
+    const int code = launcher.run(run);
+    if (code == platform::core::kExitUserQuit) {
+      err << "vgademo: the demo stopped in " << p.name << '\n';
+      return code;
+    }
+    if (code != platform::core::kExitOk) {
+      err << "vgademo: the demo stopped: " << p.name << " ended with exit code " << code << '\n';
+      return code;
+    }
+  }
+  return platform::core::kExitOk;
 }
 
 }  // namespace
@@ -172,62 +249,26 @@ int front_end(const std::vector<std::string>& args, const Environment& env, Laun
     for (const auto& f : flags())
       if (f.name == name || name == "--headless")
         return fail(name + " goes after the program: vgademo PROGRAM " + name + " ...");
-    return fail(u->line);
+    return fail(*u);
   }
   const auto chosen = app.get_subcommands();
   if (chosen.empty()) return fail("name a program, or list or demo (vgademo --help says more)");
   CLI::App& sub = *chosen.front();
   const std::string command = sub.get_name();
-  if (auto u = extras(sub, command)) return fail(u->line);
+  if (auto u = extras(sub, command)) return fail(*u);
 
   if (command == "list") {
     for (const auto& p : kPrograms)
-      out << p.name << std::string(11 - p.name.size(), ' ') << p.summary << '\n';
+      out << p.name << std::string(std::max<size_t>(11, p.name.size() + 2) - p.name.size(), ' ')
+          << p.summary << '\n';
     return platform::core::kExitOk;
   }
 
-  // The environment the programs get: misspelt settings said once here and left out, so
-  // the programs do not say them again; then the options over the environment.
-  Environment child = env;
-  std::vector<std::string> names;
-  for (const auto& [name, value] : env) names.push_back(name);
-  for (const auto& m : platform::core::misspelt_settings(names)) {
-    err << m.warning << '\n';
-    child.erase(m.variable);
-  }
-  std::map<std::string, std::string> given;  // setting -> the option that set it
-  for (const auto& f : flags()) {
-    const CLI::Option* o = sub.get_option(f.name);
-    if (o->count() == 0) continue;
-    const std::string value = o->as<std::string>();
-    if (value.empty()) return fail(f.name + " needs a value: " + f.value);
-    child[f.setting] = value;
-    given[f.setting] = f.name;
-  }
-  if (sub.get_option("--headless")->count() > 0) {
-    if (given.count("VGADEMO_DISPLAY")) return fail("--headless and --display: give one of them");
-    child["VGADEMO_DISPLAY"] = "headless";
-    given["VGADEMO_DISPLAY"] = "--headless";
-  }
-  try {
-    platform::core::parse_settings(
-        [&child](const char* name) -> const char* {
-          const auto it = child.find(name);
-          return it == child.end() ? nullptr : it->second.c_str();
-        },
-        "", "");
-  } catch (const platform::core::SettingsError& e) {
-    std::string line = e.message;
-    for (const auto& [setting, option] : given) {
-      const auto at = line.find(setting + " accepts");
-      if (at != std::string::npos) line.replace(at, setting.size(), option);
-    }
-    err << line << '\n';
-    return platform::core::kExitBadSetting;
-  }
+  const auto child = program_environment(sub, env, err);
+  if (!child) return platform::core::kExitBadSetting;
 
   if (command != "demo") {
-    ProgramRun run{command, {}, child};
+    ProgramRun run{command, {}, *child};
     if (command == "triangles" && triangles->get_option("--action")->count() > 0) {
       const std::string n = triangles->get_option("--action")->as<std::string>();
       if (n != "1" && n != "2" && n != "3" && n != "9")
@@ -240,23 +281,7 @@ int front_end(const std::vector<std::string>& args, const Environment& env, Laun
     return launcher.become(run);
   }
 
-  for (const auto& p : kPrograms) {
-    ProgramRun run{std::string(p.name), {}, child};
-    for (const char* setting : {"VGADEMO_SCREENSHOT", "VGADEMO_RECORD"}) {
-      const auto it = run.env.find(setting);
-      if (it != run.env.end() && !it->second.empty()) it->second = per_program(it->second, p.name);
-    }
-    const int code = launcher.run(run);
-    if (code == platform::core::kExitUserQuit) {
-      err << "vgademo: the demo stopped in " << p.name << '\n';
-      return code;
-    }
-    if (code != platform::core::kExitOk) {
-      err << "vgademo: the demo stopped: " << p.name << " ended with exit code " << code << '\n';
-      return code;
-    }
-  }
-  return platform::core::kExitOk;
+  return run_demo(*child, launcher, err);
 }
 
 }  // namespace cli

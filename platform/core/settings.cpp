@@ -161,10 +161,11 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup,
     s.screenshot = output_path("VGADEMO_SCREENSHOT", *v, "the path of a PNG file");
 
   if (auto v = get(lookup, "VGADEMO_RECORD")) {
-    const std::string accepts = "the path of a .gif, .mp4 or .webm file";
+    const std::string accepts = "the path of a .gif, .mp4, .webm or .mkv file";
     auto p = output_path("VGADEMO_RECORD", *v, accepts);
     const auto ext = p.extension().string();
-    if (ext != ".gif" && ext != ".mp4" && ext != ".webm") bad("VGADEMO_RECORD", accepts, *v);
+    if (ext != ".gif" && ext != ".mp4" && ext != ".webm" && ext != ".mkv")
+      bad("VGADEMO_RECORD", accepts, *v);
     if (s.screenshot && same_output(*s.screenshot, p))
       bad("VGADEMO_RECORD", "a path other than VGADEMO_SCREENSHOT's", *v);
     s.record = p;

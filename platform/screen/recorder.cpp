@@ -126,8 +126,9 @@ std::unique_ptr<Presenter> make_recorder(const std::filesystem::path& path) {
   if (ext == ".gif") return make_gif_recorder(path);
   if (ext == ".mp4") return make_video_recorder(path, "mp4");
   if (ext == ".webm") return make_video_recorder(path, "webm");
+  if (ext == ".mkv") return make_video_recorder(path, "mkv");
   throw OutputError("cannot record to " + shown(path) +
-                    ": a recording is a .gif, .mp4 or .webm file");
+                    ": a recording is a .gif, .mp4, .webm or .mkv file");
 }
 
 }  // namespace platform::screen

@@ -79,7 +79,7 @@ class Recording : public Presenter {
 };
 
 std::unique_ptr<Presenter> make_gif_recorder(const std::filesystem::path& path);
-// `container` is "mp4" or "webm".
+// `container` is "mp4", "webm" or "mkv".
 std::unique_ptr<Presenter> make_video_recorder(const std::filesystem::path& path,
                                                const std::string& container);
 

@@ -1,19 +1,29 @@
-// VGADEMO_RECORD=*.mp4 or *.webm: every refresh, at the refresh rate, through ffmpeg.
+// VGADEMO_RECORD=*.mp4, *.webm or *.mkv: every refresh, at the refresh rate, through ffmpeg.
 //
-// Each frame is scaled nearest-neighbour to 1280 x 960, the 4:3 screen every mode fills,
-// so one video can hold modes of any size. It is made here in the video's own form (4:2:0
-// BT.709, which ordinary players take), straight from the mode's colours, and sent raw to
-// an ffmpeg child that only encodes it, near-lossless (constant rate factor 10), with
-// the fastest settings: the encoder is what a headless recording waits for. The child
-// writes the temporary file of the output writer, named to it as a file: URL of its
-// absolute path, so no name is read as an option or a protocol; it is renamed once
-// ffmpeg has finished well. ffmpeg's exit status and its stderr, read through a pipe,
-// say whether it did: at the error log level any line there is a failure (ffmpeg can
-// end with 0 when it could not write the file's end), and the last one is quoted. The
-// frames travel over a socket rather than a pipe, so a child that dies is an error to
-// report (EPIPE), not a signal that ends the program. ffmpeg runs in a process group of
-// its own: a Ctrl+C at the terminal reaches vgademo alone, which then closes the video
-// properly.
+// mp4, webm: each frame is scaled nearest-neighbour to 1280 x 960, the 4:3 screen every
+// mode fills, so one video can hold modes of any size. It is made here in the video's own
+// form (4:2:0 BT.709, which ordinary players take), straight from the mode's colours, and
+// sent raw to an ffmpeg child that only encodes it, near-lossless (constant rate factor
+// 10), with the fastest settings on several threads: the encoder is what a headless
+// recording waits for. (Left to ffmpeg, the scaling and the conversion take longer than
+// the encoding.)
+//
+// mkv, the archive: each frame goes as a 24-bit BMP at the mode's own size and is stored
+// losslessly (H.264 in RGB at quantiser 0: as exact as FFV1 and, here, twice as fast),
+// with the 4:3 display aspect in the container, so every decoded frame is the screen byte
+// for byte. It holds one size: should a later mode have another, the archive ends there,
+// complete, and finish() says so, as a GIF does.
+//
+// Frames are made on the program's thread and sent by a thread of their own, a few
+// frames behind, so ffmpeg never waits for the next one to be made. The child writes the
+// temporary file of the output writer, named to it as a file: URL of its absolute path,
+// so no name is read as an option or a protocol; it is renamed once ffmpeg has finished
+// well. ffmpeg's exit status and its stderr, read through a pipe, say whether it did: at
+// the error log level any line there is a failure (ffmpeg can end with 0 when it could
+// not write the file's end), and the last one is quoted. The frames travel over a socket
+// rather than a pipe, so a child that dies is an error to report (EPIPE), not a signal
+// that ends the program. ffmpeg runs in a process group of its own: a Ctrl+C at the
+// terminal reaches vgademo alone, which then closes the video properly.
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -24,11 +34,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "platform/screen/output_file.h"
@@ -41,6 +56,12 @@ namespace platform::screen {
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 960;
+
+// Frames made and not yet sent, at most: enough to keep ffmpeg fed while the next is made.
+constexpr uint64_t kFramesAhead = 3;
+
+// The encoders' threads: one number on every machine, so the same run makes the same file.
+constexpr const char* kEncoderThreads = "8";
 
 std::filesystem::path find_on_path(const std::string& program) {
   const char* path = std::getenv("PATH");
@@ -63,25 +84,34 @@ std::filesystem::path find_on_path(const std::string& program) {
 class VideoRecording final : public Recording {
  public:
   VideoRecording(const std::filesystem::path& path, const std::string& container)
-      : Recording(path, 0), out_(path) {
+      : Recording(path, 0), out_(path), archive_(container == "mkv") {
     const auto ffmpeg = find_on_path("ffmpeg");
     if (ffmpeg.empty())
       throw OutputError("recording " + shown(path) +
                         " needs ffmpeg, which is not installed (no ffmpeg on PATH)");
 
-    const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    const std::string threads = kEncoderThreads;
     std::vector<std::string> args{ffmpeg.string(), "-hide_banner", "-loglevel", "error", "-y"};
-    args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", size});
-    args.insert(args.end(), {"-framerate", "70086/1000", "-i", "pipe:0"});
-    args.insert(args.end(), {"-colorspace", "bt709", "-color_primaries", "bt709"});
-    args.insert(args.end(), {"-color_trc", "bt709", "-color_range", "tv"});
-    if (container == "mp4") {
-      args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "10"});
-      args.insert(args.end(), {"-f", "mp4"});
+    if (archive_) {
+      args.insert(args.end(), {"-f", "image2pipe", "-c:v", "bmp", "-framerate", "70086/1000"});
+      args.insert(args.end(), {"-i", "pipe:0", "-c:v", "libx264rgb", "-qp", "0"});
+      args.insert(args.end(), {"-preset", "ultrafast", "-threads", threads, "-aspect", "4:3"});
+      args.insert(args.end(), {"-f", "matroska"});
     } else {
-      args.insert(args.end(), {"-c:v", "libvpx-vp9", "-crf", "10", "-b:v", "0"});
-      args.insert(args.end(), {"-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1"});
-      args.insert(args.end(), {"-f", "webm"});
+      const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+      args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", size});
+      args.insert(args.end(), {"-framerate", "70086/1000", "-i", "pipe:0"});
+      args.insert(args.end(), {"-colorspace", "bt709", "-color_primaries", "bt709"});
+      args.insert(args.end(), {"-color_trc", "bt709", "-color_range", "tv"});
+      if (container == "mp4") {
+        args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "10"});
+        args.insert(args.end(), {"-threads", threads, "-f", "mp4"});
+      } else {
+        args.insert(args.end(), {"-c:v", "libvpx-vp9", "-crf", "10", "-b:v", "0"});
+        args.insert(args.end(), {"-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1"});
+        // 1280 wide takes four tile columns (each at least 256 pixels).
+        args.insert(args.end(), {"-tile-columns", "2", "-threads", threads, "-f", "webm"});
+      }
     }
     // A URL of the file itself: no name is read as an option or another protocol.
     args.push_back("file:" + out_.temporary().string());
@@ -122,24 +152,26 @@ class VideoRecording final : public Recording {
     ::fcntl(errors[0], F_SETFL, ::fcntl(errors[0], F_GETFL) | O_NONBLOCK);
     errors_ = errors[0];
     socket_ = sockets[0];
-    frame_.resize(static_cast<size_t>(kWidth) * kHeight * 3 / 2);
+    sender_ = std::thread([this] { send_frames(); });
   }
 
   ~VideoRecording() override { abandon(); }
 
  protected:
   void add(const Picture& p) override {
-    scale(p);
-    send_frame();
+    std::vector<uint8_t>& frame = free_frame();
+    if (make_frame(p, frame)) queue_frame();
   }
 
   void add_last(const Picture& p) override {
-    const std::vector<uint8_t> before = frame_;
-    scale(p);
-    if (written_ == 0 || frame_ != before) send_frame();
+    std::vector<uint8_t>& frame = free_frame();
+    if (!make_frame(p, frame)) return;
+    if (made_ == 0 || frame != frames_[(made_ - 1) % kFramesAhead]) queue_frame();
   }
 
   void close(bool empty) override {
+    stop_sender();
+    if (send_error_ != 0) stopped(send_error_);
     close_socket();
     read_errors(true);
     const int status = wait_child();
@@ -153,9 +185,13 @@ class VideoRecording final : public Recording {
     }
     out_.commit();
     committed(out_.size());
+    if (!size_change_.empty()) throw OutputError(size_change_);
   }
 
   void abandon() override {
+    // What is still to send is dropped.
+    dropping_ = true;
+    stop_sender();
     close_socket();
     if (child_ > 0) {
       // Without its input ffmpeg ends by itself; a stuck one is not waited for.
@@ -169,14 +205,20 @@ class VideoRecording final : public Recording {
     out_.abandon();
   }
 
-  uint64_t frames() const override { return written_; }
+  uint64_t frames() const override { return made_; }
 
  private:
+  bool make_frame(const Picture& p, std::vector<uint8_t>& frame) {
+    if (archive_) return make_image(p, frame);
+    scale(p, frame);
+    return true;
+  }
+
   // Nearest neighbour, by pixel centres: output pixel x shows source pixel
   // floor((x + 1/2) * w / 1280), and likewise down. The frame is made in the video's own
   // form, 4:2:0 BT.709 in studio range, from the colours of the mode, so ffmpeg has
   // nothing to convert: each chroma sample is the mean of the 2 x 2 pixels it covers.
-  void scale(const Picture& p) {
+  void scale(const Picture& p, std::vector<uint8_t>& frame) {
     if (p.width != columns_for_ || p.height != rows_for_) {
       columns_for_ = p.width;
       rows_for_ = p.height;
@@ -195,32 +237,43 @@ class VideoRecording final : public Recording {
       cb[i] = static_cast<uint16_t>(std::lround(128 + 224 * (b - y) / 1.8556));
       cr[i] = static_cast<uint16_t>(std::lround(128 + 224 * (r - y) / 1.5748));
     }
-    uint8_t* y_plane = frame_.data();
+    frame.resize(static_cast<size_t>(kWidth) * kHeight * 3 / 2);
+    uint8_t* y_plane = frame.data();
     uint8_t* cb_plane = y_plane + kWidth * kHeight;
     uint8_t* cr_plane = cb_plane + kWidth * kHeight / 4;
     const auto source = [&](int y) {
       return p.pixels + static_cast<size_t>(source_row_[y]) * p.width;
     };
+    // A mode whose width divides 1280 repeats each pixel `repeat` times across.
+    const int repeat = kWidth % p.width == 0 ? kWidth / p.width : 0;
     // Rows repeat four or five times over: each is made once and copied.
+    luma_row_.resize(static_cast<size_t>(p.width));
     for (int y = 0; y < kHeight; ++y) {
       uint8_t* out = y_plane + static_cast<size_t>(y) * kWidth;
       if (y > 0 && source_row_[y] == source_row_[y - 1]) {
-        std::copy_n(out - kWidth, kWidth, out);
+        std::memcpy(out, out - kWidth, kWidth);
         continue;
       }
       const uint8_t* row = source(y);
-      for (int x = 0; x < kWidth; ++x) out[x] = luma[row[source_column_[x]] & mask];
+      for (int x = 0; x < p.width; ++x) luma_row_[x] = luma[row[x] & mask];
+      if (repeat == 4)
+        widen<4>(luma_row_.data(), p.width, out);
+      else if (repeat == 2)
+        widen<2>(luma_row_.data(), p.width, out);
+      else
+        for (int x = 0; x < kWidth; ++x) out[x] = luma_row_[source_column_[x]];
     }
     constexpr int kChromaWidth = kWidth / 2;
     cb_sum_.resize(static_cast<size_t>(p.width));
     cr_sum_.resize(static_cast<size_t>(p.width));
+    chroma_row_.resize(2 * static_cast<size_t>(p.width));
     for (int cy = 0; cy < kHeight / 2; ++cy) {
       uint8_t* out_cb = cb_plane + static_cast<size_t>(cy) * kChromaWidth;
       uint8_t* out_cr = cr_plane + static_cast<size_t>(cy) * kChromaWidth;
       if (cy > 0 && source_row_[2 * cy] == source_row_[2 * cy - 2] &&
           source_row_[2 * cy + 1] == source_row_[2 * cy - 1]) {
-        std::copy_n(out_cb - kChromaWidth, kChromaWidth, out_cb);
-        std::copy_n(out_cr - kChromaWidth, kChromaWidth, out_cr);
+        std::memcpy(out_cb, out_cb - kChromaWidth, kChromaWidth);
+        std::memcpy(out_cr, out_cr - kChromaWidth, kChromaWidth);
         continue;
       }
       const uint8_t* top = source(2 * cy);
@@ -230,6 +283,21 @@ class VideoRecording final : public Recording {
         cb_sum_[x] = static_cast<uint16_t>(cb[a] + cb[b]);
         cr_sum_[x] = static_cast<uint16_t>(cr[a] + cr[b]);
       }
+      if (repeat == 4 || repeat == 2) {
+        // Both columns of a chroma sample show one source pixel: (2 * sum + 2) / 4.
+        for (int x = 0; x < p.width; ++x) {
+          chroma_row_[x] = static_cast<uint8_t>((cb_sum_[x] + 1) / 2);
+          chroma_row_[p.width + x] = static_cast<uint8_t>((cr_sum_[x] + 1) / 2);
+        }
+        if (repeat == 4) {
+          widen<2>(chroma_row_.data(), p.width, out_cb);
+          widen<2>(chroma_row_.data() + p.width, p.width, out_cr);
+        } else {
+          std::memcpy(out_cb, chroma_row_.data(), kChromaWidth);
+          std::memcpy(out_cr, chroma_row_.data() + p.width, kChromaWidth);
+        }
+        continue;
+      }
       for (int cx = 0; cx < kChromaWidth; ++cx) {
         const int x0 = source_column_[2 * cx], x1 = source_column_[2 * cx + 1];
         out_cb[cx] = static_cast<uint8_t>((cb_sum_[x0] + cb_sum_[x1] + 2) / 4);
@@ -238,32 +306,150 @@ class VideoRecording final : public Recording {
     }
   }
 
-  // Sends the frame, reading ffmpeg's stderr as it comes so that neither waits on the
-  // other.
-  void send_frame() {
-    const uint8_t* at = frame_.data();
-    size_t left = frame_.size();
+  // Each of `count` bytes `times` (2 or 4) over.
+  template <int times>
+  static void widen(const uint8_t* in, int count, uint8_t* out) {
+    using Word = std::conditional_t<times == 4, uint32_t, uint16_t>;
+    constexpr Word kEvery = times == 4 ? 0x01010101u : 0x0101u;
+    for (int i = 0; i < count; ++i) {
+      const Word word = static_cast<Word>(in[i] * kEvery);
+      std::memcpy(out + times * i, &word, sizeof word);
+    }
+  }
+
+  // The frame as a 24-bit BMP, top row first, in the mode's 8-bit colours: x264 takes its
+  // rows as they are. False when the archive has ended at a change of size.
+  bool make_image(const Picture& p, std::vector<uint8_t>& frame) {
+    if (!size_change_.empty()) return false;
+    if (made_ > 0 && (p.width != width_ || p.height != height_)) {
+      size_change_ = "the screen changed from " + std::to_string(width_) + " x " +
+                     std::to_string(height_) + " to " + std::to_string(p.width) + " x " +
+                     std::to_string(p.height) + " and an .mkv holds one size: " + path().string() +
+                     " ends at the change";
+      return false;
+    }
+    width_ = p.width;
+    height_ = p.height;
+    constexpr size_t kHeader = 14 + 40;
+    const size_t stride = (static_cast<size_t>(p.width) * 3 + 3) / 4 * 4;  // rows end on 4 bytes
+    const size_t size = kHeader + stride * p.height;
+    frame.assign(size, 0);
+    uint8_t* at = frame.data();
+    const auto put = [&at](uint32_t v, int bytes) {
+      for (int i = 0; i < bytes; ++i) *at++ = static_cast<uint8_t>(v >> (8 * i));
+    };
+    *at++ = 'B';
+    *at++ = 'M';
+    put(static_cast<uint32_t>(size), 4);
+    put(0, 4);
+    put(kHeader, 4);
+    put(40, 4);  // the information header
+    put(static_cast<uint32_t>(p.width), 4);
+    put(static_cast<uint32_t>(-p.height), 4);  // negative: top-down
+    put(1, 2);                                 // planes
+    put(24, 2);                                // bits per pixel
+    put(0, 4);                                 // no compression
+    put(static_cast<uint32_t>(stride * p.height), 4);
+    for (int i = 0; i < 4; ++i) put(0, 4);  // resolution, palette: none
+    const uint8_t mask = static_cast<uint8_t>(p.colours >= 256 ? 255 : p.colours - 1);
+    std::array<uint8_t, 256 * 3> bgr;
+    for (int i = 0; i < 256; ++i) {
+      bgr[3 * i] = p.rgb[i].blue;
+      bgr[3 * i + 1] = p.rgb[i].green;
+      bgr[3 * i + 2] = p.rgb[i].red;
+    }
+    for (int y = 0; y < p.height; ++y, at += stride) {
+      const uint8_t* row = p.pixels + static_cast<size_t>(y) * p.width;
+      for (int x = 0; x < p.width; ++x) std::memcpy(at + 3 * x, &bgr[3 * (row[x] & mask)], 3);
+    }
+    return true;
+  }
+
+  // The buffer the next frame is made in, once the sender is done with it. Throws when
+  // sending has failed.
+  std::vector<uint8_t>& free_frame() {
+    int err = 0;
+    {
+      std::unique_lock lock(mutex_);
+      sent_changed_.wait(lock, [this] { return made_ - sent_ < kFramesAhead || send_error_; });
+      err = send_error_;
+    }
+    if (err != 0) stopped(err);
+    return frames_[made_ % kFramesAhead];
+  }
+
+  void queue_frame() {
+    {
+      std::lock_guard lock(mutex_);
+      ++made_;
+    }
+    made_changed_.notify_one();
+  }
+
+  // The sender thread: every frame made, in order, until told to stop with none left.
+  void send_frames() {
+    for (;;) {
+      uint64_t next = 0;
+      {
+        std::unique_lock lock(mutex_);
+        made_changed_.wait(lock, [this] { return sent_ < made_ || stopping_; });
+        if (sent_ == made_ || dropping_) return;
+        next = sent_;
+      }
+      const int err = send_frame(frames_[next % kFramesAhead]);
+      {
+        std::lock_guard lock(mutex_);
+        if (err != 0)
+          send_error_ = err;
+        else
+          ++sent_;
+      }
+      sent_changed_.notify_all();
+      if (err != 0) return;
+    }
+  }
+
+  // Lets the sender send what is left (unless dropping_), and waits for it to end.
+  void stop_sender() {
+    if (!sender_.joinable()) return;
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    made_changed_.notify_one();
+    sender_.join();
+  }
+
+  // Sends one frame, reading ffmpeg's stderr as it comes so that neither waits on the
+  // other; on the sender thread. The error that stopped it, or 0.
+  int send_frame(const std::vector<uint8_t>& frame) {
+    const uint8_t* at = frame.data();
+    size_t left = frame.size();
     while (left > 0) {
+      if (dropping_) return EPIPE;
       pollfd fds[2] = {{socket_, POLLOUT, 0}, {errors_, POLLIN, 0}};
-      if (::poll(fds, errors_ >= 0 ? 2 : 1, -1) < 0) {
+      // Woken now and then to see whether the frames are being dropped.
+      const int ready = ::poll(fds, errors_ >= 0 ? 2 : 1, 100);
+      if (ready < 0) {
         if (errno == EINTR) continue;
-        stopped(errno);
+        return errno;
       }
       if (fds[1].revents != 0) read_errors(false);
       if (fds[0].revents == 0) continue;
       const ssize_t n = ::send(socket_, at, left, MSG_NOSIGNAL);
       if (n < 0) {
         if (errno == EINTR || errno == EAGAIN) continue;
-        stopped(errno);
+        return errno;
       }
       at += n;
       left -= static_cast<size_t>(n);
     }
-    ++written_;
+    return 0;
   }
 
   // ffmpeg took no more frames: it has failed, and says why on stderr.
   [[noreturn]] void stopped(int err) {
+    stop_sender();
     close_socket();
     read_errors(true);
     const int status = wait_child();
@@ -338,11 +524,26 @@ class VideoRecording final : public Recording {
   int socket_ = -1;
   int errors_ = -1;  // ffmpeg's stderr
   std::string error_text_;
-  std::vector<uint8_t> frame_;
   std::vector<int> source_column_, source_row_;
+  std::vector<uint8_t> luma_row_;          // one source row's luma
+  std::vector<uint8_t> chroma_row_;        // one chroma row at the source's width: cb, then cr
   std::vector<uint16_t> cb_sum_, cr_sum_;  // one source row's chroma, top row + bottom row
   int columns_for_ = -1, rows_for_ = -1;
-  uint64_t written_ = 0;
+  const bool archive_;  // mkv: the mode's own size, every pixel kept
+  int width_ = 0, height_ = 0;
+  std::string size_change_;  // why the archive ended early
+  // Frame n is made in frames_[n % kFramesAhead] and sent, in order, by sender_, which
+  // alone touches the socket, the error pipe and the error text while it runs. made_ is
+  // written by the program's thread only, sent_ and send_error_ by the sender only, each
+  // under mutex_.
+  std::array<std::vector<uint8_t>, kFramesAhead> frames_;
+  uint64_t made_ = 0, sent_ = 0;
+  int send_error_ = 0;
+  bool stopping_ = false;
+  std::atomic<bool> dropping_ = false;
+  std::mutex mutex_;
+  std::condition_variable made_changed_, sent_changed_;
+  std::thread sender_;
 };
 
 }  // namespace

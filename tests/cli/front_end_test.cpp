@@ -106,14 +106,17 @@ TEST(FrontEnd, AnOptionOverridesTheEnvironmentWhichOtherwisePassesThrough) {
 }
 
 TEST(FrontEnd, AMisspeltSettingIsSaidOnceAndNotHandedOn) {
-  const auto o = vgademo({"demo"}, {{"VGADEMO_SPED", "2"}, {"VGADEMO_CMAKE_ARGS", "-G Ninja"}});
+  const auto o = vgademo({"demo", "--record", "run.gif"},
+                         {{"VGADEMO_SPED", "2"}, {"VGADEMO_CMAKE_ARGS", "-G Ninja"}});
   EXPECT_EQ(o.code, 0);
   EXPECT_EQ(o.err,
             "vgademo: warning: VGADEMO_SPED is no setting and is ignored; did you mean "
             "VGADEMO_SPEED?\n");
   ASSERT_EQ(o.launcher.runs.size(), 4u);
   for (const auto& r : o.launcher.runs)
-    EXPECT_EQ(r.env, (Environment{{"VGADEMO_CMAKE_ARGS", "-G Ninja"}})) << r.program;
+    EXPECT_EQ(r.env, (Environment{{"VGADEMO_CMAKE_ARGS", "-G Ninja"},
+                                  {"VGADEMO_RECORD", r.program + "-run.gif"}}))
+        << r.program;
 }
 
 TEST(FrontEnd, RefusesWithOneLineAnd64) {
@@ -228,6 +231,31 @@ TEST(FrontEnd, TrianglesActionReachesOnlyTheFirstPass) {
   }
 }
 
+TEST(FrontEnd, AHeadlessDemoThatKeepsNothingSaysSo) {
+  const std::string line =
+      "vgademo: the demo runs headless and shows nothing: --screenshot FILE or --record FILE "
+      "keeps what it shows\n";
+  struct Case {
+    std::vector<std::string> args;
+    Environment env;
+    bool said;
+  };
+  const Case cases[] = {
+      {{"demo"}, {}, true},
+      {{"demo", "--headless"}, {{"DISPLAY", ":0"}}, true},
+      {{"demo"}, {{"DISPLAY", ":0"}, {"VGADEMO_DISPLAY", "headless"}}, true},
+      {{"demo"}, {{"WAYLAND_DISPLAY", "wayland-0"}}, false},
+      {{"demo", "--screenshot", "a.png"}, {}, false},
+      {{"demo"}, {{"VGADEMO_RECORD", "a.gif"}}, false},
+  };
+  for (const Case& c : cases) {
+    const auto o = vgademo(c.args, c.env);
+    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.err, c.said ? line : "") << c.args.size() << " " << c.env.size();
+    EXPECT_EQ(o.launcher.runs.size(), 4u);
+  }
+}
+
 TEST(FrontEnd, DemoRunsTheFourInOrderEachWithFilesOfItsOwn) {
   testkit::TempDir dir;
   const std::string d = dir.path().string();
@@ -258,7 +286,7 @@ TEST(FrontEnd, DemoRunsTheFourInOrderEachWithFilesOfItsOwn) {
       {{1}, 1, 1, "vgademo: the demo stopped: scroller ended with exit code 1\n"},
   };
   for (const Case& c : stops) {
-    const auto s = vgademo({"demo"}, {}, c.codes);
+    const auto s = vgademo({"demo"}, {{"DISPLAY", ":0"}}, c.codes);
     EXPECT_EQ(s.code, c.code);
     EXPECT_EQ(s.launcher.runs.size(), c.runs);
     EXPECT_EQ(s.err, c.line);

@@ -42,12 +42,15 @@ const Output kOutputs[] = {
     {"Screenshot", "VGADEMO_SCREENSHOT", "shot.png", "vgademo: screenshot: "},
     {"Gif", "VGADEMO_RECORD", "run.gif", "vgademo: recording: "},
     {"Mp4", "VGADEMO_RECORD", "run.mp4", "vgademo: recording: "},
+    {"Webm", "VGADEMO_RECORD", "run.webm", "vgademo: recording: "},
+    {"Mkv", "VGADEMO_RECORD", "run.mkv", "vgademo: recording: "},
 };
 
 class OutputFails : public testing::TestWithParam<Output> {
  protected:
   void SetUp() override {
-    if (GetParam().file.ends_with(".mp4") && !HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg here";
+    const bool video = !GetParam().file.ends_with(".png") && !GetParam().file.ends_with(".gif");
+    if (video && !HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg here";
   }
   std::map<std::string, std::string> Env(const fs::path& dir) const {
     return {{"VGADEMO_SPEED", "max"},

@@ -54,7 +54,7 @@ class StopSignal : public testing::TestWithParam<Stop> {};
 // own, is not stopped with it, so the video is closed properly.
 TEST_P(StopSignal, EndsTheRunAsEscDoesAndKeepsThePlayableRecording) {
   const Stop& s = GetParam();
-  if (s.file.ends_with(".mp4") && !hardening::have("ffmpeg")) GTEST_SKIP() << "no ffmpeg here";
+  if (!s.file.ends_with(".gif") && !hardening::have("ffmpeg")) GTEST_SKIP() << "no ffmpeg here";
   testkit::TempDir dir;
   auto run = StartRecording(dir.path(), s.file);
   ASSERT_TRUE(hardening::has_temporary(dir.path())) << "the recording never began";
@@ -72,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
     Signals, StopSignal,
     testing::Values(Stop{"IntGif", SIGINT, "run.gif"}, Stop{"TermGif", SIGTERM, "run.gif"},
                     Stop{"HupGif", SIGHUP, "run.gif"}, Stop{"IntMp4", SIGINT, "run.mp4"},
-                    Stop{"TermMp4", SIGTERM, "run.mp4"}, Stop{"HupMp4", SIGHUP, "run.mp4"}),
+                    Stop{"TermMp4", SIGTERM, "run.mp4"}, Stop{"HupMp4", SIGHUP, "run.mp4"},
+                    Stop{"IntMkv", SIGINT, "run.mkv"}, Stop{"TermMkv", SIGTERM, "run.mkv"}),
     [](const testing::TestParamInfo<Stop>& info) { return info.param.name; });
 
 TEST(Kill, LeavesNothingUnderTheFinalNameAndATemporaryNameThatSaysWhoseItIs) {

@@ -322,14 +322,16 @@ TEST(UrlLikeNames, GiveALocalFileOrAClearRefusal) {
 TEST(FullDisk, AVideoIsNotKeptAndTheRunSaysNoSpace) {
   if (!hardening::have("ffmpeg")) GTEST_SKIP() << "no ffmpeg here";
   if (::geteuid() != 0 || !fs::exists("/usr/bin/unshare")) GTEST_SKIP() << "needs root and unshare";
-  for (const char* name : {"x.mp4", "x.webm"}) {
+  // The archive of the picture show is about 50 KB: its disk is smaller.
+  for (const auto& [name, size] : {std::pair{"x.mp4", "128k"}, std::pair{"x.webm", "128k"},
+                                   std::pair{"x.mkv", "16k"}}) {
     SCOPED_TRACE(name);
     testkit::TempDir dir;
     const fs::path small = dir.path() / "small";
     fs::create_directory(small);
-    // A tmpfs of 128 KB, mounted in a namespace of the run's own on a folder of the test.
+    // A small tmpfs, mounted in a namespace of the run's own on a folder of the test.
     const std::string script =
-        "mount -t tmpfs -o size=128k vgademo-test \"$1\" || exit 77; "
+        std::string("mount -t tmpfs -o size=") + size + " vgademo-test \"$1\" || exit 77; "
         "VGADEMO_RECORD=\"$1/$2\" \"$0\"; echo \"exit=$?\"; ls -A \"$1\"";
     const testkit::RunResult o = testkit::run_program(
         {.program = "/usr/bin/unshare",

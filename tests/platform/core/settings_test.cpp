@@ -85,7 +85,7 @@ TEST(Settings, BadValuesNameTheSettingAndWhatItAccepts) {
       {"VGADEMO_SPEED", "inf", "a positive number or max"},
       {"VGADEMO_CLOCK", "wall", "real or virtual"},
       {"VGADEMO_SCREENSHOT", "/no/such/dir/a.png", "in a directory that exists"},
-      {"VGADEMO_RECORD", "/tmp/a.avi", ".gif, .mp4 or .webm"},
+      {"VGADEMO_RECORD", "/tmp/a.avi", ".gif, .mp4, .webm or .mkv"},
       {"VGADEMO_RECORD", "/no/such/dir/a.gif", "in a directory that exists"},
       {"VGADEMO_TIME", "12:00", "HH:MM:SS.cc"},
       {"VGADEMO_TIME", "24:00:00.00", "HH:MM:SS.cc"},

@@ -39,7 +39,8 @@ Probe probe(const std::filesystem::path& video) {
   Probe p;
   const std::string out = output_of(
       "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-      "stream=width,height,nb_read_frames,r_frame_rate -of default=noprint_wrappers=1 " +
+      "stream=width,height,nb_read_frames,r_frame_rate,display_aspect_ratio -of "
+      "default=noprint_wrappers=1 " +
       quoted(video));
   std::istringstream lines(out);
   std::string line;
@@ -50,6 +51,7 @@ Probe probe(const std::filesystem::path& video) {
     if (key == "width") p.width = std::stoi(value);
     if (key == "height") p.height = std::stoi(value);
     if (key == "nb_read_frames") p.frames = std::stoi(value);
+    if (key == "display_aspect_ratio") p.display_aspect = value;
     if (key == "r_frame_rate") {
       const auto slash = value.find('/');
       p.frame_rate = std::stod(value.substr(0, slash)) / std::stod(value.substr(slash + 1));
@@ -68,6 +70,18 @@ std::vector<uint8_t> read_frame(const std::filesystem::path& video, int n, int w
                 size);
   if (out.size() < size) return {};
   return std::vector<uint8_t>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(size));
+}
+
+std::vector<std::vector<uint8_t>> read_frames(const std::filesystem::path& video, int width,
+                                              int height) {
+  const size_t size = static_cast<size_t>(width) * height * 3;
+  const std::string out = output_of("ffmpeg -v error -i " + quoted(video) +
+                                    " -fps_mode passthrough -f rawvideo -pix_fmt rgb24 pipe:1");
+  std::vector<std::vector<uint8_t>> frames;
+  for (size_t at = 0; at + size <= out.size(); at += size)
+    frames.emplace_back(out.begin() + static_cast<std::ptrdiff_t>(at),
+                        out.begin() + static_cast<std::ptrdiff_t>(at + size));
+  return frames;
 }
 
 }  // namespace recording_test
