@@ -38,6 +38,10 @@ struct Drive {
     fs::create_symlink("nothing", root / "ghost");
     fs::create_symlink(outside / "nothing", root / "ghostout");
     ::mkfifo((root / "pipe").c_str(), 0600);
+    fs::create_symlink("pipe", root / "topipe");
+    fs::create_symlink(root / "zq", root / "absin");
+    fs::create_symlink("../Chars.bin", root / "zq/back");
+    fs::create_symlink("../../drive/Chars.bin", root / "zq/outandback");
     root = fs::canonical(root);
     platform::reset(kit::headless_settings(root, std::nullopt));
   }

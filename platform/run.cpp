@@ -76,10 +76,12 @@ int run_with(const core::Settings& settings, std::string_view name,
       core::report(std::string("internal error: ") + e.what());
       code = core::kExitInternal;
     }
-    // A stop asked for after the last refresh still says how the run ended.
+    const bool finished = screen::finish();
+    if (!finished && code == core::kExitOk) code = screen::kExitOutputFailed;
+    // A stop asked for after the last refresh, or while the outputs were finished, still
+    // says how the run ended.
     if (const int signal = core::stop_signal(); signal != 0 && code == core::kExitOk)
       code = core::kExitSignalBase + signal;
-    if (!screen::finish() && code == core::kExitOk) code = screen::kExitOutputFailed;
     core::streams().out->flush();
     return code;
   } catch (const std::bad_alloc&) {

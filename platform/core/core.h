@@ -127,7 +127,8 @@ inline constexpr int kExitSignalBase = 128;  // a run ended by signal N exits wi
 // Makes the process safe to run in, before anything else: /dev/null opened onto any of
 // fds 0 to 2 that is closed (so no report can land in a file opened later), SIGPIPE and
 // SIGXFSZ ignored (a closed pipe or a file-size limit is a failed write, said as such),
-// and SIGINT, SIGTERM and SIGHUP turned into a request to stop. Called by run_program.
+// and SIGINT, SIGTERM and SIGHUP (unless ignored by whoever started us, as nohup does)
+// turned into a request to stop. Called by run_program.
 void guard_process();
 
 // The signal that asked the run to stop, or 0. The clock polls it at every refresh and

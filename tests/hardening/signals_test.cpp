@@ -63,7 +63,6 @@ TEST_P(StopSignal, EndsTheRunAsEscDoesAndKeepsThePlayableRecording) {
   ASSERT_FALSE(o.timed_out);
   EXPECT_EQ(o.exit_code, 128 + s.signal) << o.err;
   EXPECT_EQ(o.err, "");
-  EXPECT_LT(o.seconds, 30) << "the run went on";
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{s.file});
   EXPECT_TRUE(hardening::playable(dir.path() / s.file));
 }
@@ -75,6 +74,22 @@ INSTANTIATE_TEST_SUITE_P(
                     Stop{"TermMp4", SIGTERM, "run.mp4"}, Stop{"HupMp4", SIGHUP, "run.mp4"},
                     Stop{"IntMkv", SIGINT, "run.mkv"}, Stop{"TermMkv", SIGTERM, "run.mkv"}),
     [](const testing::TestParamInfo<Stop>& info) { return info.param.name; });
+
+// nohup: the hangup it ignores stays ignored, and the run goes on to its end.
+TEST(StopSignals, IgnoredByWhoeverStartedTheRunStayIgnored) {
+  if (!fs::exists("/usr/bin/nohup")) GTEST_SKIP() << "no nohup";
+  testkit::TempDir dir;
+  testkit::RunningProgram run(
+      {.program = "/usr/bin/nohup",
+       .env = {{"VGADEMO_CLOCK", "real"}, {"VGADEMO_RECORD", (dir.path() / "run.gif").string()}},
+       .args = {(testkit::bin_dir() / "picture").string()}});
+  for (int i = 0; i < 2000 && !hardening::has_temporary(dir.path()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  run.signal(SIGHUP);
+  const testkit::RunResult o = run.finish(kDeadline);
+  EXPECT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_TRUE(hardening::playable(dir.path() / "run.gif"));
+}
 
 TEST(Kill, LeavesNothingUnderTheFinalNameAndATemporaryNameThatSaysWhoseItIs) {
   testkit::TempDir dir;

@@ -126,20 +126,39 @@ TEST(Targets, TheScreenshotAndTheRecordingOnOnePathAreRefused) {
   }
 }
 
-TEST(Targets, AFolderThatTakesNoFileFailsAtOnce) {
-  // A folder on a read-only mount would do as well; a file where the folder should be
-  // is one anyone can make.
+TEST(Targets, AFolderThatIsAFileIsRefused) {
   testkit::TempDir dir;
   dir.write("file", "");
   for (const char* variable : {"VGADEMO_SCREENSHOT", "VGADEMO_RECORD"}) {
     SCOPED_TRACE(variable);
     const testkit::RunResult o = testkit::run_program(
-        {.program = "picture",
-         .env = {{variable, (dir.path() / "file" / "x.gif").string()}, {"VGADEMO_CLOCK", "real"}}},
+        {.program = "dots", .env = Quick({{variable, (dir.path() / "file" / "x.gif").string()}})},
         kDeadline);
-    EXPECT_TRUE(o.exit_code == 64 || o.exit_code == 74) << o.exit_code;
-    EXPECT_LT(o.seconds, 2.0) << "said only after the run";
+    ExpectOneLineRefusal(o, "file/x.gif");
   }
+}
+
+// A read-only folder, in a mount namespace of the run's own: the run ends at once with
+// 74, so the recording beside it is never begun.
+TEST(Targets, AFolderThatTakesNoFileEndsTheRunAtOnce) {
+  if (::geteuid() != 0 || !fs::exists("/usr/bin/unshare")) GTEST_SKIP() << "needs root and unshare";
+  testkit::TempDir dir;
+  fs::create_directory(dir.path() / "ro");
+  const std::string script =
+      "mount -t tmpfs -o ro,size=16k vgademo-test \"$1/ro\" || exit 77; "
+      "VGADEMO_SCREENSHOT=\"$1/ro/x.png\" VGADEMO_RECORD=\"$1/beside.gif\" \"$0\"; "
+      "echo \"exit=$?\"; ls -A \"$1\"";
+  const testkit::RunResult o = testkit::run_program(
+      {.program = "/usr/bin/unshare",
+       .env = Quick({}),
+       .args = {"-m", "--propagation", "private", "/bin/sh", "-c", script,
+                (testkit::bin_dir() / "picture").string(), dir.path().string()}},
+      kDeadline);
+  if (o.exit_code == 77 || (o.exit_code != 0 && o.out.empty()))
+    GTEST_SKIP() << "no tmpfs can be mounted here: " << o.err;
+  EXPECT_EQ(o.out, "exit=74\nro\n");
+  EXPECT_EQ(o.err, "vgademo: screenshot: cannot write " + (dir.path() / "ro/x.png").string() +
+                       ": Read-only file system\n");
 }
 
 // Device targets in a private mount namespace over a throwaway /dev: nothing of the

@@ -126,6 +126,8 @@ RunningProgram::RunningProgram(const Launch& launch) {
     }
     if (ready && launch.own_process_group) ready = ::setpgid(0, 0) == 0;
     for (const int fd : launch.closed_fds) ::close(fd);
+    // As a terminal starts it, whatever this process was started with.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
     if (ready) ::execve(exe.c_str(), argv.data(), envp.data());
     const int why = errno;
     [[maybe_unused]] const ssize_t n = ::write(report[1], &why, sizeof why);
