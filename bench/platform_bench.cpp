@@ -5,6 +5,7 @@
 // "items" is the number of operations one iteration does, so the table can show the
 // time of one (one triangle, one refresh) rather than of the batch.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 
 #include <array>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "bench/whole_run.h"
+#include "platform/dos/dos.h"
 #include "platform/graph/graph.h"
 #include "platform/platform.h"
 #include "platform/screen/screen.h"
@@ -343,5 +345,38 @@ void ClockSecond(benchmark::State& state) {
     for (int i = 0; i < 250'000; ++i) core::clock().charge(4000);
 }
 BENCHMARK(ClockSecond)->Unit(benchmark::kMicrosecond);
+
+// Opening the tri256 driver file as InitGraph does, its DOS name in another case than the
+// host's (so each folder on the way is listed), then closing it: through the kernel's
+// confined walk, and by hand. The reference is a plain open of the host path (no case
+// matched, nothing confined).
+void open_driver_file(benchmark::State& state, dos::DriveWalk walk) {
+  reset(kit::headless_settings(kit::bundled_disk(), 1.0));
+  dos::set_drive_walk(walk);
+  for (auto _ : state) {
+    dos::Opened o = dos::open_on_drive("C:\\ZQ\\Bgi\\tri256.bgi");
+    if (o.error != 0) state.SkipWithError("the driver file did not open");
+    benchmark::DoNotOptimize(o.fd.get());
+  }
+  dos::set_drive_walk(dos::DriveWalk::kernel);
+}
+void Open_kernel(benchmark::State& state) {
+  open_driver_file(state, dos::DriveWalk::kernel);
+}
+void Open_by_hand(benchmark::State& state) {
+  open_driver_file(state, dos::DriveWalk::by_hand);
+}
+BENCHMARK(Open_kernel)->Name("OpenDriverFile/ours");
+BENCHMARK(Open_by_hand)->Name("OpenDriverFileByHand/ours");
+
+void Open_plain(benchmark::State& state) {
+  const std::string host = (kit::bundled_disk() / "zq/bgi/TRI256.BGI").string();
+  for (auto _ : state) {
+    dos::HostFd fd(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
+    benchmark::DoNotOptimize(fd.get());
+  }
+}
+BENCHMARK(Open_plain)->Name("OpenDriverFile/plain_open");
+BENCHMARK(Open_plain)->Name("OpenDriverFileByHand/plain_open");
 
 }  // namespace

@@ -63,7 +63,7 @@ int run_with(const core::Settings& settings, std::string_view name,
     reset(settings);
     if (!screen::start(settings, name)) {
       screen::reset_screen();
-      return screen::kExitOutputFailed;
+      return core::kExitOutputFailed;
     }
     int code = core::kExitOk;
     try {
@@ -77,7 +77,7 @@ int run_with(const core::Settings& settings, std::string_view name,
       code = core::kExitInternal;
     }
     const bool finished = screen::finish();
-    if (!finished && code == core::kExitOk) code = screen::kExitOutputFailed;
+    if (!finished && code == core::kExitOk) code = core::kExitOutputFailed;
     // A stop asked for after the last refresh, or while the outputs were finished, still
     // says how the run ended.
     if (const int signal = core::stop_signal(); signal != 0 && code == core::kExitOk)

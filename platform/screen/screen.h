@@ -50,8 +50,6 @@ struct OutputError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-inline constexpr int kExitOutputFailed = 74;
-
 // Sets up the presenters the settings ask for. `program` names the run (window title).
 // False (having said why on stderr) if one of them cannot start: the window does not
 // open, ffmpeg is not there. The run should not go on showing nothing.

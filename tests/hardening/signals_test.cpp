@@ -26,12 +26,19 @@ constexpr std::chrono::seconds kDeadline{60};
 
 // The scroller on the real clock (36 s), recording into `dir`; returns once its
 // recording has begun and run for a moment.
+// With `window`, in a window on the display this test has.
 std::unique_ptr<testkit::RunningProgram> StartRecording(const fs::path& dir,
-                                                        const std::string& file) {
+                                                        const std::string& file,
+                                                        bool window = false) {
+  std::map<std::string, std::string> env{{"VGADEMO_CLOCK", "real"},
+                                         {"VGADEMO_RECORD", (dir / file).string()}};
+  if (window) {
+    env["VGADEMO_DISPLAY"] = "window";
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR"})
+      if (const char* v = std::getenv(name)) env[name] = v;
+  }
   auto run = std::make_unique<testkit::RunningProgram>(
-      testkit::Launch{.program = "scroller",
-                      .env = {{"VGADEMO_CLOCK", "real"}, {"VGADEMO_RECORD", (dir / file).string()}},
-                      .own_process_group = true});
+      testkit::Launch{.program = "scroller", .env = env, .own_process_group = true});
   for (int i = 0; i < 2000 && !hardening::has_temporary(dir); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -42,6 +49,7 @@ struct Stop {
   std::string name;
   int signal;
   std::string file;
+  bool window = false;
 };
 
 void PrintTo(const Stop& s, std::ostream* os) {
@@ -55,8 +63,9 @@ class StopSignal : public testing::TestWithParam<Stop> {};
 TEST_P(StopSignal, EndsTheRunAsEscDoesAndKeepsThePlayableRecording) {
   const Stop& s = GetParam();
   if (!s.file.ends_with(".gif") && !hardening::have("ffmpeg")) GTEST_SKIP() << "no ffmpeg here";
+  if (s.window && !platform::display_available()) GTEST_SKIP() << platform::why_no_window();
   testkit::TempDir dir;
-  auto run = StartRecording(dir.path(), s.file);
+  auto run = StartRecording(dir.path(), s.file, s.window);
   ASSERT_TRUE(hardening::has_temporary(dir.path())) << "the recording never began";
   run->signal(s.signal, true);
   const testkit::RunResult o = run->finish(kDeadline);
@@ -72,7 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Stop{"IntGif", SIGINT, "run.gif"}, Stop{"TermGif", SIGTERM, "run.gif"},
                     Stop{"HupGif", SIGHUP, "run.gif"}, Stop{"IntMp4", SIGINT, "run.mp4"},
                     Stop{"TermMp4", SIGTERM, "run.mp4"}, Stop{"HupMp4", SIGHUP, "run.mp4"},
-                    Stop{"IntMkv", SIGINT, "run.mkv"}, Stop{"TermMkv", SIGTERM, "run.mkv"}),
+                    Stop{"IntMkv", SIGINT, "run.mkv"}, Stop{"TermMkv", SIGTERM, "run.mkv"},
+                    Stop{"IntGifWindow", SIGINT, "run.gif", true},
+                    Stop{"TermMp4Window", SIGTERM, "run.mp4", true},
+                    Stop{"HupGifWindow", SIGHUP, "run.gif", true}),
     [](const testing::TestParamInfo<Stop>& info) { return info.param.name; });
 
 // nohup: the hangup it ignores stays ignored, and the run goes on to its end.

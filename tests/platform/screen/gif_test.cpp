@@ -319,7 +319,7 @@ TEST(GifRecording, AModeOfAnotherSizeEndsTheGifAtTheChangeAndSaysSo) {
     graphics(vga::ModeId::vga_640x480x16);
     clock().wait(100 * kMs);
   });
-  EXPECT_EQ(code, screen::kExitOutputFailed);
+  EXPECT_EQ(code, core::kExitOutputFailed);
   EXPECT_NE(console.err().find("changed from 320 x 200 to 640 x 480"), std::string::npos)
       << console.err();
   const Gif gif = read_gif(run.gif);
@@ -346,7 +346,7 @@ TEST(GifRecording, ARecordingThatCannotBeMadeIsAFailedRunThatSaysWhy) {
     Recorded run;
     run.settings.record = run.dir.path() / c.relative;
     testkit::CapturedConsole console;
-    EXPECT_EQ(run(c.body), screen::kExitOutputFailed);
+    EXPECT_EQ(run(c.body), core::kExitOutputFailed);
     EXPECT_NE(console.err().find(std::string("vgademo: ")), std::string::npos);
     EXPECT_NE(console.err().find(c.says), std::string::npos) << console.err();
     EXPECT_TRUE(run.files().empty());

@@ -50,7 +50,7 @@ TEST(Screenshot, AScreenshotThatCannotBeWrittenIsAFailedRun) {
       dir.path() / "later" / "shot.png";  // its directory is gone by the time it is written
   testkit::CapturedConsole console;
   const int code = run_with(s, "test", [&] { show(1); });
-  EXPECT_EQ(code, screen::kExitOutputFailed);
+  EXPECT_EQ(code, core::kExitOutputFailed);
   EXPECT_NE(console.err().find("vgademo: screenshot: cannot write"), std::string::npos)
       << console.err();
 }
@@ -66,7 +66,7 @@ TEST(Presenters, OneThatCannotStartStopsTheRunBeforeItBegins) {
   testkit::CapturedConsole console;
   bool ran = false;
   const int code = platform::run_with(s, "test", [&] { ran = true; });
-  EXPECT_EQ(code, platform::screen::kExitOutputFailed);
+  EXPECT_EQ(code, platform::core::kExitOutputFailed);
   EXPECT_FALSE(ran);
   EXPECT_NE(console.err().find("vgademo: "), std::string::npos);
   EXPECT_EQ(console.err().find('\n'), console.err().size() - 1) << console.err();

@@ -247,7 +247,7 @@ TEST(VideoRecording, AnMkvEndsAtAModeOfAnotherSizeAndSaysSo) {
     draw_quadrants(vga::ModeId::vga_640x480x16, 4, 1, 2);
     clock().wait(100 * kMs);
   });
-  EXPECT_EQ(code, screen::kExitOutputFailed);
+  EXPECT_EQ(code, core::kExitOutputFailed);
   EXPECT_NE(console.err().find("changed from 320 x 200 to 640 x 480"), std::string::npos)
       << console.err();
   const auto frames = read_frames(*s.record, 320, 200);
@@ -269,7 +269,7 @@ TEST(VideoRecording, WithoutFfmpegTheRunSaysSoAndFails) {
     clock().wait(100 * kMs);
   });
   setenv("PATH", saved.c_str(), 1);
-  EXPECT_EQ(code, screen::kExitOutputFailed);
+  EXPECT_EQ(code, core::kExitOutputFailed);
   EXPECT_NE(console.err().find("needs ffmpeg, which is not installed"), std::string::npos)
       << console.err();
   EXPECT_FALSE(std::filesystem::exists(*s.record));

@@ -1,0 +1,70 @@
+// The VGADEMO_* settings: what they hold, how they are read and checked.
+// Part of core.h, the layer's face: include that.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::core {
+
+enum class Display { headless, window };
+enum class ClockMode { real, virtual_time };
+enum class AdapterKind { vga, ega, cga, herc, none };
+enum class Scale { nearest, sharp };  // how the window scales the picture
+
+// All VGADEMO_* settings, parsed and checked. The programs never see these.
+struct Settings {
+  std::filesystem::path drive_c;
+  Display display = Display::headless;
+  std::optional<double> speed = 1.0;  // nullopt: "max", drawing is free
+  ClockMode clock = ClockMode::virtual_time;
+  std::optional<std::filesystem::path> screenshot;
+  std::optional<std::filesystem::path> record;
+  std::optional<int64_t> time_of_day_ns;  // nullopt: the host's clock at start
+  AdapterKind adapter = AdapterKind::vga;
+  uint32_t heap = 400000;
+  bool vsync = true;  // the window presents in step with the display
+  Scale scale = Scale::nearest;
+};
+
+// A bad setting: `message` is the one line to print (it names the setting and what it
+// accepts). The runner prints it and exits with kExitBadSetting.
+struct SettingsError {
+  std::string message;
+};
+
+// Reads the settings from `lookup` (getenv-shaped: nullptr when unset). `no_window` says
+// why no window can be opened here (no display, or a build without one), or is empty
+// when one can: it decides the defaults of VGADEMO_DISPLAY and VGADEMO_CLOCK, and what a
+// refused VGADEMO_DISPLAY=window says. Throws SettingsError.
+Settings parse_settings(const std::function<const char*(const char*)>& lookup,
+                        const std::string& no_window, const std::filesystem::path& bundled_drive);
+
+// The name of every setting, in the order parse_settings reads them. They are asked of
+// parse_settings itself, so a new setting is known here as soon as it is read; for that,
+// parse_settings looks every setting up whatever the others say.
+std::vector<std::string> setting_names();
+
+// Each of `variables` (names of environment variables) that has the settings' prefix
+// VGADEMO_ but is neither a setting nor a variable of the project's own scripts, with the
+// one warning line to print for it, which names the nearest setting. A warning never
+// stops a run.
+struct MisspeltSetting {
+  std::string variable;
+  std::string warning;
+};
+std::vector<MisspeltSetting> misspelt_settings(const std::vector<std::string>& variables);
+
+// Of `candidates`, the one fewest edits (ignoring case) from `word`; the first of equals.
+// Empty when there are none.
+std::string nearest_name(std::string_view word, const std::vector<std::string>& candidates);
+
+// The settings in force (set by the runner, or by a test through reset_core).
+const Settings& settings();
+
+}  // namespace platform::core
