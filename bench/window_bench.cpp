@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 
 #include "kit/kit.h"
@@ -31,17 +32,16 @@ void busy_screen() {
   a.load_dac_block(0, 256, table.data());
 }
 
-void Present(benchmark::State& state, bool surface, const char* scale) {
+void Present(benchmark::State& state, int w, int h, bool surface, bool sharp) {
   if (!display_available()) {
     state.SkipWithError("no display (run under xvfb-run -s '-screen 0 3840x2160x24')");
     return;
   }
-  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   auto settings = kit::headless_settings(kit::bundled_disk(), 1.0);
   settings.display = core::Display::window;
   settings.clock = core::ClockMode::real;
   settings.vsync = false;
-  settings.scale = std::string(scale) == "sharp" ? core::Scale::sharp : core::Scale::nearest;
+  settings.scale = sharp ? core::Scale::sharp : core::Scale::nearest;
   screen::window::set_surface_only(surface);
   const int code = run_with(settings, "bench", [&] {
     busy_screen();
@@ -56,16 +56,21 @@ void Present(benchmark::State& state, bool surface, const char* scale) {
 }
 
 void register_all() {
+  struct Run {
+    const char* name;
+    bool surface, sharp;
+  };
+  // "PresentSharp..." is a figure of its own: sharp has no surface path to compare with.
+  const Run runs[] = {{"Present%s/ours", false, false},
+                      {"Present%s/surface", true, false},
+                      {"PresentSharp%s/ours", false, true}};
   for (const auto& [w, h] : {std::pair{1920, 1080}, {3840, 2160}}) {
-    const std::string figure = "Present" + std::to_string(w) + "x" + std::to_string(h);
-    for (const auto& [role, surface, scale] : {std::tuple{"ours", false, "nearest"},
-                                               {"surface", true, "nearest"},
-                                               {"sharp", false, "sharp"}}) {
-      const bool s = surface;
-      const char* sc = scale;
-      benchmark::RegisterBenchmark((figure + "/" + role).c_str(),
-                                   [s, sc](benchmark::State& st) { Present(st, s, sc); })
-          ->Args({w, h})
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    for (const Run& r : runs) {
+      char name[64];
+      std::snprintf(name, sizeof name, r.name, size.c_str());
+      benchmark::RegisterBenchmark(
+          name, [w = w, h = h, r](benchmark::State& st) { Present(st, w, h, r.surface, r.sharp); })
           ->Iterations(140)
           ->MeasureProcessCPUTime()
           ->Unit(benchmark::kMicrosecond);

@@ -72,6 +72,23 @@ for exe in platform_bench fill_bench gif_bench run_scroller_bench run_triangles_
   "${runner[@]}" "$build/bench/$exe" "${args[@]}" --benchmark_out="$out/$exe.json" >&2
 done
 
+# The window needs a display: a virtual one of 3840 x 2160 when none is there.
+if [[ -x "$build/bench/window_bench" ]]; then
+  echo "== window_bench" >&2
+  display=()
+  if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+    if command -v xvfb-run >/dev/null; then
+      display=(xvfb-run -a -s "-screen 0 3840x2160x24")
+    else
+      echo "bench.sh: no display and no xvfb-run: the window's figures are left out" >&2
+    fi
+  fi
+  if [[ ${#display[@]} -gt 0 || -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+    "${display[@]}" "${runner[@]}" "$build/bench/window_bench" "${args[@]}" \
+      --benchmark_out="$out/window_bench.json" >&2
+  fi
+fi
+
 python3 - "$out" "$build" "$smoke" <<'PY'
 import glob, json, os, re, subprocess, sys
 
@@ -90,6 +107,8 @@ TARGETS = {
     "ToRgb640x480": ("below", None, 2 * 147_000, None),
     "ScrollerFrame": ("below", None, 1000, None),
     "WholeRun/scroller/speed_max": ("below", None, 1000, None),
+    "Present1920x1080": ("ratio", "surface", 1 / 3, None),
+    "Present3840x2160": ("ratio", "surface", 1 / 3, None),
 }
 SCALE = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
 
@@ -102,6 +121,8 @@ def split(name):
 figures = {}
 order = []
 for path in sorted(glob.glob(os.path.join(out, "*.json"))):
+    if os.path.getsize(path) == 0:  # --filter matched nothing in that binary
+        continue
     with open(path) as f:
         data = json.load(f)
     runs = data.get("benchmarks", [])

@@ -49,9 +49,12 @@ Rect picture_rect(Size base, Size window);
 Rect fill_rect(Size base, Size window);
 
 // The whole factors by which VGADEMO_SCALE=sharp first scales a `source` screen before
-// the linear scaling to `shown`: on each axis at least twice the final scale rounded
-// up, so the blend at each edge between two screen pixels is at most half a window
-// pixel wide, and never a texture wider or taller than `max_side`.
+// the linear scaling to `shown`: on each axis twice the final scale rounded up, so the
+// blend at each edge between two screen pixels is at most half a window pixel wide.
+// Where that texture would pass kSharpMaxPixels (a 4K screen: a GPU's memory, a software
+// renderer's time), the final scale rounded up: a blend of at most one pixel. Never a
+// texture wider or taller than `max_side`.
+inline constexpr int64_t kSharpMaxPixels = 8 << 20;
 Size sharp_prescale(Size source, Size shown, int max_side);
 
 // Draws `frame` into `dest` (`size` pixels, `pitch` pixels from one row to the next),

@@ -52,12 +52,19 @@ Rect picture_rect(Size base, Size window) {
 }
 
 Size sharp_prescale(Size source, Size shown, int max_side) {
-  const auto factor = [max_side](int from, int to) {
+  const auto factor = [max_side](int from, int to, int per_pixel) {
     if (from <= 0 || to <= 0) return 1;
-    const int wanted = (2 * to + from - 1) / from;  // ceil(2 * to / from)
+    const int wanted = (per_pixel * to + from - 1) / from;  // ceil(per_pixel * to / from)
     return std::clamp(wanted, 1, std::max(1, max_side / from));
   };
-  return {factor(source.width, shown.width), factor(source.height, shown.height)};
+  const auto factors = [&](int per_pixel) {
+    return Size{factor(source.width, shown.width, per_pixel),
+                factor(source.height, shown.height, per_pixel)};
+  };
+  const Size fine = factors(2);
+  const int64_t pixels =
+      static_cast<int64_t>(source.width) * fine.width * source.height * fine.height;
+  return pixels <= kSharpMaxPixels ? fine : factors(1);
 }
 
 namespace {

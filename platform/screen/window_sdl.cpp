@@ -556,11 +556,19 @@ class SdlWindow final : public Presenter, public dos::KeySource {
       }
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (texture) {
-      const SDL_Rect r{rect.x, rect.y, rect.width, rect.height};
-      SDL_RenderCopy(renderer_, texture, nullptr, &r);
+    if (!texture) {
+      SDL_RenderClear(renderer_);
+      return;
     }
+    // Black only around the picture: on the software renderer a whole clear is a second
+    // write of every pixel the picture covers.
+    const SDL_Rect r{rect.x, rect.y, rect.width, rect.height};
+    const SDL_Rect around[] = {{0, 0, out.width, r.y},
+                               {0, r.y + r.h, out.width, out.height - r.y - r.h},
+                               {0, r.y, r.x, r.h},
+                               {r.x + r.w, r.y, out.width - r.x - r.w, r.h}};
+    SDL_RenderFillRects(renderer_, around, 4);
+    SDL_RenderCopy(renderer_, texture, nullptr, &r);
   }
 
   bool render_failed(const std::string& what) {

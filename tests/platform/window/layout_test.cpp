@@ -74,9 +74,10 @@ TEST(WindowLayout, SharpFillsTheLargestFourToThreeAndPrescalesToHalfAPixelOfBlen
     win::Size expected;
   };
   const Prescale prescales[] = {
-      {{320, 200}, {960, 720}, 8192, {6, 8}},      // 3x across, 3.6x down
-      {{320, 200}, {1440, 1080}, 8192, {9, 11}},   // 4.5x, 5.4x
-      {{320, 200}, {2880, 2160}, 4096, {12, 20}},  // held to the renderer's largest texture
+      {{320, 200}, {960, 720}, 8192, {6, 8}},     // 3x across, 3.6x down
+      {{320, 200}, {1440, 1080}, 8192, {9, 11}},  // 4.5x, 5.4x
+      {{320, 200}, {1440, 1080}, 2048, {6, 10}},  // held to the renderer's largest texture
+      {{320, 200}, {2880, 2160}, 8192, {9, 11}},  // 4K: 8M pixels at most, one pixel of blend
       {{640, 480}, {640, 480}, 8192, {2, 2}},
       {{640, 480}, {300, 225}, 8192, {1, 1}},  // smaller than the screen
       {{720, 348}, {720, 540}, 512, {1, 1}},   // not even 1x fits: 1x
