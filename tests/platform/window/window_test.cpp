@@ -653,8 +653,9 @@ TEST_F(Window, ASignalEndsTheRunWhileTheWindowHoldsThePcStill) {
       {"paused", [] { push_key(SDL_KEYDOWN, SDLK_p), refreshes(100); }},
       {"waiting for a key", [] { dos::ReadKey(); }},
   };
-  for (const auto& [what, hold] : cases) {
+  for (const auto& [what, each_hold] : cases) {
     SCOPED_TRACE(what);
+    const auto& hold = each_hold;  // clang 14 captures no structured binding in a lambda
     bool ran_on = false;
     const int code = run_with(settings(), "signalled", [&] {
       refreshes(1);
