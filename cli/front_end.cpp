@@ -98,7 +98,7 @@ std::optional<Environment> program_environment(const CLI::App& sub, const Enviro
   std::vector<std::string> names;
   for (const auto& [name, value] : env) names.push_back(name);
   for (const auto& m : platform::core::misspelt_settings(names)) {
-    err << m.warning << '\n';
+    err << "vgademo: " << m.warning << '\n';
     child.erase(m.variable);
   }
   std::map<std::string, std::string> given;  // setting -> the option that set it
@@ -128,8 +128,7 @@ std::optional<Environment> program_environment(const CLI::App& sub, const Enviro
       const auto at = line.find(setting + " accepts");
       if (at != std::string::npos) line.replace(at, setting.size(), option);
     }
-    err << line << '\n';
-    return std::nullopt;
+    return fail(line);
   }
   return child;
 }

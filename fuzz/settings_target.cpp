@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     s = parse_settings(lookup, no_window, fuzz::scratch_dir());
   } catch (const SettingsError& e) {
-    if (e.message.rfind("vgademo: VGADEMO_", 0) != 0) fuzz::broken("unnamed: " + e.message);
+    if (e.message.rfind("VGADEMO_", 0) != 0) fuzz::broken("unnamed: " + e.message);
     if (e.message.find_first_of("\n\r") != std::string::npos)
       fuzz::broken("not one line: " + e.message);
     return 0;

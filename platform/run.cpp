@@ -131,8 +131,8 @@ std::optional<int> answer_arguments(const ProgramInfo& program, int argc, const 
     std::cout << name << " (vgademo) " << VGADEMO_VERSION << '\n';
     return core::kExitOk;
   }
-  std::cerr << "vgademo: " << name << " takes no arguments, not '" << arg << "' (try `vgademo "
-            << name << " --help`)\n";
+  core::report(name + " takes no arguments, not '" + std::string(arg) + "' (try `vgademo " + name +
+               " --help`)");
   return core::kExitBadSetting;
 }
 
@@ -148,7 +148,7 @@ int run_program(const ProgramInfo& program, int argc, const char* const* argv,
     const std::string_view entry(*e);
     variables.emplace_back(entry.substr(0, entry.find('=')));
   }
-  for (const auto& m : core::misspelt_settings(variables)) std::cerr << m.warning << '\n';
+  for (const auto& m : core::misspelt_settings(variables)) core::report(m.warning);
 
   std::string looked;
   const auto drive = bundled_drive(&looked);
@@ -157,14 +157,14 @@ int run_program(const ProgramInfo& program, int argc, const char* const* argv,
     settings =
         core::parse_settings([](const char* n) { return std::getenv(n); }, why_no_window(), drive);
   } catch (const core::SettingsError& e) {
-    std::cerr << e.message << '\n';
+    core::report(e.message);
     return core::kExitBadSetting;
   } catch (const std::bad_alloc&) {
     return out_of_memory();
   }
   if (settings.drive_c.empty()) {
-    std::cerr << "vgademo: no drive C: for " << program.name << " (" << looked
-              << "); set VGADEMO_DRIVE_C to a directory that holds its files\n";
+    core::report("no drive C: for " + std::string(program.name) + " (" + looked +
+                 "); set VGADEMO_DRIVE_C to a directory that holds its files");
     return core::kExitBadSetting;
   }
   const int code = run_with(settings, program.name, body);

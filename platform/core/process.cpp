@@ -28,10 +28,11 @@ void guard_process() {
   }
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
-  // Restarted calls: the run notices at its next refresh, and no write is cut short.
+  // Not restarted, so a wait for console input ends too; the run notices at its next
+  // refresh, or where that input ended.
   struct sigaction stop {};
   stop.sa_handler = on_stop_signal;
-  stop.sa_flags = SA_RESTART;
+  stop.sa_flags = 0;
   sigemptyset(&stop.sa_mask);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     // One ignored by whoever started us (nohup, a background job) stays ignored.

@@ -32,8 +32,8 @@ struct Settings {
   Scale scale = Scale::nearest;
 };
 
-// A bad setting: `message` is the one line to print (it names the setting and what it
-// accepts). The runner prints it and exits with kExitBadSetting.
+// A bad setting: `message` is the one line to say (it names the setting and what it
+// accepts). The runner says it through report() and exits with kExitBadSetting.
 struct SettingsError {
   std::string message;
 };

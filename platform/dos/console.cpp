@@ -68,6 +68,13 @@ class RawTerminal {
   bool active_ = false;
 };
 
+// The console gave no more: a stop signal that cut the wait short ends the run as it
+// asked, anything else is the end of the input.
+[[noreturn]] void input_ended(std::source_location where) {
+  if (const int signal = core::stop_signal()) core::end_program(core::kExitSignalBase + signal);
+  RunError(kDiskReadError, where);
+}
+
 }  // namespace
 
 void set_key_source(KeySource* source) {
@@ -96,7 +103,7 @@ int32_t ReadInt(std::source_location where) {
   std::istream& in = console_in();
   int c = in.get();
   while (c != EOF && (is_blank(c) || is_line_end(c))) c = in.get();
-  if (c == EOF) RunError(kDiskReadError, where);
+  if (c == EOF) input_ended(where);
 
   // The word runs to the next blank or line end; every byte of it must belong to the number.
   bool negative = false, valid = true, any_digit = false;
@@ -138,7 +145,7 @@ char ReadKey(std::source_location where) {
   } else {
     c = in.get();
   }
-  if (c == EOF) RunError(kDiskReadError, where);
+  if (c == EOF) input_ended(where);
   return static_cast<char>(c);
 }
 

@@ -23,6 +23,44 @@ struct UserDriver {
 
 inline constexpr std::size_t kMaxUserDrivers = 10;
 
+// The parts of a polygon fill (polygon_fill.cpp).
+struct Crossing {
+  int64_t num, den;  // x = num / den, den > 0
+};
+
+struct Span {
+  int left, right;
+};
+
+// An edge that is not horizontal, walked down its rows: its crossing with row y is
+// x + frac / den exactly (0 <= frac < den), stepped on by step + step_frac / den a row.
+struct Edge {
+  int upper_y, lower_y, lower_x;
+  int x, frac, den;
+  int step, step_frac;
+};
+
+// An edge's crossing with one row, x + frac / den.
+struct Cut {
+  int x, frac, den;
+};
+
+// A horizontal edge: its row and its ends.
+struct Flat {
+  int y, left, right;
+};
+
+// FillPoly's scratch space, kept between calls, so a fill allocates only when it meets a bigger
+// polygon than any before.
+struct FillScratch {
+  std::vector<Crossing> crossings;
+  std::vector<Span> spans;
+  std::vector<Edge> edges;
+  std::vector<Cut> cuts;
+  std::vector<Flat> flats;
+  std::vector<int> events;  // the rows holding a vertex, top to bottom
+};
+
 struct State {
   bool on = false;
   uint8_t* pixels = nullptr;
@@ -51,6 +89,9 @@ struct State {
   core::Clock* clock = nullptr;
   // PutPixel's price, call and pixel together (the prices change only at a reset).
   core::Nanos put_pixel_price = 0;
+
+  // Last: nothing on a hot path reads it but the fill.
+  FillScratch fill_scratch;
 };
 
 extern State g_state;

@@ -29,43 +29,12 @@ namespace platform::graph {
 
 namespace {
 
-struct Crossing {
-  int64_t num, den;  // x = num / den, den > 0
-};
-
-struct Span {
-  int left, right;
-};
-
-// An edge that is not horizontal, walked down its rows: its crossing with row y is
-// x + frac / den exactly (0 <= frac < den), stepped on by step + step_frac / den a row.
-struct Edge {
-  int upper_y, lower_y, lower_x;
-  int x, frac, den;
-  int step, step_frac;
-};
-
-// An edge's crossing with one row, x + frac / den.
-struct Cut {
-  int x, frac, den;
-};
-
-// A horizontal edge: its row and its ends.
-struct Flat {
-  int y, left, right;
-};
-
-// Scratch space kept between calls, so a fill allocates only when it meets a bigger
-// polygon than any before.
-struct Scratch {
-  std::vector<Crossing> crossings;
-  std::vector<Span> spans;
-  std::vector<Edge> edges;
-  std::vector<Cut> cuts;
-  std::vector<Flat> flats;
-  std::vector<int> events;  // the rows holding a vertex, top to bottom
-};
-Scratch g_scratch;
+using detail::Crossing;
+using detail::Cut;
+using detail::Edge;
+using detail::Flat;
+using detail::Span;
+using Scratch = detail::FillScratch;
 
 int64_t floor_div(int64_t num, int64_t den) {
   const int64_t q = num / den;
@@ -256,8 +225,8 @@ namespace detail {
 // plainest, which fill_polygon must match pixel for pixel.
 int64_t fill_polygon_exact(State& s, uint16_t count, const PointType* p, uint8_t colour) {
   const Rows rows = rows_on_screen(s, count, p);
-  std::vector<Crossing>& crossings = g_scratch.crossings;
-  std::vector<Span>& spans = g_scratch.spans;
+  std::vector<Crossing>& crossings = s.fill_scratch.crossings;
+  std::vector<Span>& spans = s.fill_scratch.spans;
   int64_t filled = 0;
   for (int y = rows.top; y <= rows.bottom; ++y) {
     crossings.clear();
@@ -296,7 +265,7 @@ int64_t fill_polygon_exact(State& s, uint16_t count, const PointType* p, uint8_t
 int64_t fill_polygon(State& s, uint16_t count, const PointType* p, uint8_t colour) {
   const Rows rows = rows_on_screen(s, count, p);
   if (rows.top > rows.bottom) return 0;
-  Scratch& g = g_scratch;
+  Scratch& g = s.fill_scratch;
   build_edges(g, count, p, rows.top);
   int64_t filled = 0;
   int y = rows.top;

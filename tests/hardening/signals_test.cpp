@@ -1,8 +1,11 @@
 // Signals, limits and odd process states: a stop signal ends the run as Esc does, the
 // recording finished and kept; SIGKILL leaves nothing under the final name; closed
 // standard descriptors, a stderr nobody reads and memory limits end as they should.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -86,6 +89,28 @@ INSTANTIATE_TEST_SUITE_P(
                     Stop{"TermMp4Window", SIGTERM, "run.mp4", true},
                     Stop{"HupGifWindow", SIGHUP, "run.gif", true}),
     [](const testing::TestParamInfo<Stop>& info) { return info.param.name; });
+
+// The triangle show's dialogue waiting for console input that never comes: the signal
+// ends the wait and the run, as it would any other.
+TEST(StopSignals, EndAWaitForConsoleInput) {
+  testkit::TempDir dir;
+  const fs::path fifo = dir.path() / "console";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  testkit::RunningProgram run(
+      {.program = "/bin/sh",
+       .args = {"-c", "exec \"$0\" --front-end-action=9 <\"$1\"",
+                (testkit::bin_dir() / "triangles").string(), fifo.string()}});
+  // Held open, so the console waits rather than ends.
+  const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  run.signal(SIGTERM);
+  const testkit::RunResult o = run.finish(kDeadline);
+  ::close(writer);
+  ASSERT_FALSE(o.timed_out) << "the wait went on";
+  EXPECT_EQ(o.exit_code, 128 + SIGTERM) << o.err;
+  EXPECT_EQ(o.err, "");
+}
 
 // nohup: the hangup it ignores stays ignored, and the run goes on to its end.
 TEST(StopSignals, IgnoredByWhoeverStartedTheRunStayIgnored) {

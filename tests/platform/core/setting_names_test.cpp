@@ -65,7 +65,7 @@ TEST(SettingNames, AMisspeltSettingGetsOneWarningNamingTheNearest) {
     }
     ASSERT_EQ(found.size(), 1u) << c.variable;
     EXPECT_EQ(found[0].variable, c.variable);
-    EXPECT_EQ(found[0].warning, std::string("vgademo: warning: ") + c.variable +
+    EXPECT_EQ(found[0].warning, std::string("warning: ") + c.variable +
                                     " is no setting and is ignored; did you mean " + c.nearest +
                                     "?")
         << c.variable;
