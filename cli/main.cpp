@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,17 +47,53 @@ struct Exec {
   std::vector<char*> argv, envp;
 };
 
+// The program running now: a stop signal sent to the front end is passed on to it, which
+// ends its run as Esc does (its outputs finished), and the demo then stops with its code.
+volatile sig_atomic_t g_child = 0;
+
+void pass_on(int signal) {
+  if (g_child > 0) ::kill(static_cast<pid_t>(g_child), signal);
+}
+
 class ProcessLauncher : public cli::Launcher {
  public:
   int run(const cli::ProgramRun& run) override {
     Exec e(run);
+    static const bool passing_on = [] {
+      struct sigaction on {};
+      on.sa_handler = pass_on;
+      sigemptyset(&on.sa_mask);
+      for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // One ignored by whoever started us (nohup) stays ignored, by the programs too.
+        struct sigaction was {};
+        if (::sigaction(signal, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
+        ::sigaction(signal, &on, nullptr);
+      }
+      return true;
+    }();
+    (void)passing_on;
+    // Held back until the child is known, so none is lost in between; the child starts
+    // with none held.
+    sigset_t stops, before, none;
+    sigemptyset(&stops);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, signal);
+    sigemptyset(&none);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    ::sigprocmask(SIG_BLOCK, &stops, &before);
     pid_t pid = -1;
     const int error =
-        posix_spawn(&pid, e.path.c_str(), nullptr, nullptr, e.argv.data(), e.envp.data());
+        posix_spawn(&pid, e.path.c_str(), nullptr, &attributes, e.argv.data(), e.envp.data());
+    posix_spawnattr_destroy(&attributes);
+    if (error == 0) g_child = pid;
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
     if (error != 0) return e.cannot_start(error);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    g_child = 0;
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
   }
   int become(const cli::ProgramRun& run) override {

@@ -36,13 +36,6 @@
 
 namespace platform::screen {
 
-void window::set_presented_hook(PresentedHook hook) {
-  detail::state().presented_hook = std::move(hook);
-}
-void window::set_surface_only(bool on) {
-  detail::state().surface_only = on;
-}
-
 namespace {
 
 using Steady = std::chrono::steady_clock;
@@ -634,8 +627,10 @@ class SdlWindow final : public Presenter, public dos::KeySource {
 
 }  // namespace
 
-std::unique_ptr<Presenter> make_window(std::string_view program, const core::Settings& settings) {
-  return std::make_unique<SdlWindow>(program, settings);
-}
-
 }  // namespace platform::screen
+
+// The module's entry point, which window_module.cpp looks up; the caller owns the window.
+extern "C" platform::screen::Presenter* vgademo_make_window(
+    std::string_view program, const platform::core::Settings& settings) {
+  return new platform::screen::SdlWindow(program, settings);
+}

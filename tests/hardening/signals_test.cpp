@@ -112,6 +112,23 @@ TEST(StopSignals, EndAWaitForConsoleInput) {
   EXPECT_EQ(o.err, "");
 }
 
+// The demo runs its programs as children: a stop sent to the front end alone reaches the
+// program running, whose recording is finished and kept, and the demo stops with its code.
+TEST(StopSignals, SentToTheDemoReachTheProgramItRuns) {
+  testkit::TempDir dir;
+  testkit::RunningProgram run({.program = "vgademo",
+                               .args = {"demo", "--headless", "--clock", "real", "--record",
+                                        (dir.path() / "run.gif").string()}});
+  for (int i = 0; i < 2000 && !hardening::has_temporary(dir.path()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  run.signal(SIGTERM);
+  const testkit::RunResult o = run.finish(kDeadline);
+  EXPECT_EQ(o.exit_code, 128 + SIGTERM) << o.err;
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"scroller-run.gif"});
+  EXPECT_TRUE(hardening::playable(dir.path() / "scroller-run.gif"));
+}
+
 // nohup: the hangup it ignores stays ignored, and the run goes on to its end.
 TEST(StopSignals, IgnoredByWhoeverStartedTheRunStayIgnored) {
   if (!fs::exists("/usr/bin/nohup")) GTEST_SKIP() << "no nohup";

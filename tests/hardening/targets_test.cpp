@@ -342,16 +342,16 @@ TEST(FullDisk, AVideoIsNotKeptAndTheRunSaysNoSpace) {
   if (!hardening::have("ffmpeg")) GTEST_SKIP() << "no ffmpeg here";
   if (::geteuid() != 0 || !fs::exists("/usr/bin/unshare")) GTEST_SKIP() << "needs root and unshare";
   // The archive of the picture show is about 50 KB: its disk is smaller.
-  for (const auto& [name, size] : {std::pair{"x.mp4", "128k"}, std::pair{"x.webm", "128k"},
-                                   std::pair{"x.mkv", "16k"}}) {
+  for (const auto& [name, size] :
+       {std::pair{"x.mp4", "128k"}, std::pair{"x.webm", "128k"}, std::pair{"x.mkv", "16k"}}) {
     SCOPED_TRACE(name);
     testkit::TempDir dir;
     const fs::path small = dir.path() / "small";
     fs::create_directory(small);
     // A small tmpfs, mounted in a namespace of the run's own on a folder of the test.
-    const std::string script =
-        std::string("mount -t tmpfs -o size=") + size + " vgademo-test \"$1\" || exit 77; "
-        "VGADEMO_RECORD=\"$1/$2\" \"$0\"; echo \"exit=$?\"; ls -A \"$1\"";
+    const std::string script = std::string("mount -t tmpfs -o size=") + size +
+                               " vgademo-test \"$1\" || exit 77; "
+                               "VGADEMO_RECORD=\"$1/$2\" \"$0\"; echo \"exit=$?\"; ls -A \"$1\"";
     const testkit::RunResult o = testkit::run_program(
         {.program = "/usr/bin/unshare",
          .env = Quick({}),
