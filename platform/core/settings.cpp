@@ -153,7 +153,7 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup,
 #ifdef __EMSCRIPTEN__
   for (const char* name : {"VGADEMO_SCREENSHOT", "VGADEMO_RECORD"})
     if (get(lookup, name))
-      throw SettingsError{name +
+      throw SettingsError{std::string(name) +
                           " writes files, which the browser build does not: the page's Save "
                           "button (F12) saves the screen"};
 #endif
