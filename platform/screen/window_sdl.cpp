@@ -20,9 +20,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -371,7 +369,7 @@ class SdlWindow final : public Presenter, public dos::KeySource {
         toggle_fullscreen();
         break;
       case kb::Command::screenshot:
-        screenshot();
+        state_.screenshot();
         break;
       case kb::Command::pause:
         state_.toggle_pause();
@@ -418,28 +416,6 @@ class SdlWindow final : public Presenter, public dos::KeySource {
     }
     SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
     redraw_ = true;
-  }
-
-  void screenshot() {
-    const vga::FrameView frame = vga::adapter().frame();
-    if (!frame.graphics) {
-      core::report("screenshot: the screen is in text mode, there is no picture to write");
-      return;
-    }
-    std::filesystem::path name;
-    for (int n = 1;; ++n) {
-      char text[16];
-      std::snprintf(text, sizeof text, "-%03d.png", n);
-      name = program_ + text;
-      std::error_code ec;
-      if (!std::filesystem::exists(name, ec) || n == 9999) break;
-    }
-    try {
-      write_png(name, frame);
-      core::report("screenshot " + name.string());
-    } catch (const OutputError& e) {
-      core::report(std::string("screenshot: ") + e.what());
-    }
   }
 
   void update_title() { SDL_SetWindowTitle(window_, state_.title().c_str()); }
