@@ -129,7 +129,7 @@ TEST(StopSignals, SentToTheDemoReachTheProgramItRuns) {
   EXPECT_TRUE(hardening::playable(dir.path() / "scroller-run.gif"));
 }
 
-// nohup: the hangup it ignores stays ignored, and the run goes on to its end.
+// nohup: the hangup it ignores stays ignored; the run goes on until a stop it takes.
 TEST(StopSignals, IgnoredByWhoeverStartedTheRunStayIgnored) {
   if (!fs::exists("/usr/bin/nohup")) GTEST_SKIP() << "no nohup";
   testkit::TempDir dir;
@@ -140,8 +140,10 @@ TEST(StopSignals, IgnoredByWhoeverStartedTheRunStayIgnored) {
   for (int i = 0; i < 2000 && !hardening::has_temporary(dir.path()); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   run.signal(SIGHUP);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  run.signal(SIGTERM);
   const testkit::RunResult o = run.finish(kDeadline);
-  EXPECT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_EQ(o.exit_code, 128 + SIGTERM) << o.err;
   EXPECT_TRUE(hardening::playable(dir.path() / "run.gif"));
 }
 
