@@ -144,7 +144,7 @@ TEST(Display, OneThatCannotBeReachedEndsTheRunAtOnceWith74) {
     int code;
     const char* says;  // in stderr
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"a stale DISPLAY", {{"DISPLAY", ":9876"}}, 74, "DISPLAY=:9876"},
       {"a missing Wayland socket",
        {{"WAYLAND_DISPLAY", "vgademo-no-such-socket"}, {"XDG_RUNTIME_DIR", runtime.path()}},
@@ -152,6 +152,17 @@ TEST(Display, OneThatCannotBeReachedEndsTheRunAtOnceWith74) {
        "WAYLAND_DISPLAY=vgademo-no-such-socket"},
       {"SDL's dummy driver, named", {{"DISPLAY", ":9876"}, {"SDL_VIDEODRIVER", "dummy"}}, 0, ""},
   };
+  // Both named, as a desktop with X beside Wayland does, and only X there: X it is.
+  if (const char* x = std::getenv("DISPLAY"); x && *x) {
+    Case both{"a display beside a stale Wayland socket",
+              {{"DISPLAY", x},
+               {"WAYLAND_DISPLAY", "vgademo-no-such-socket"},
+               {"XDG_RUNTIME_DIR", runtime.path()}},
+              0,
+              ""};
+    if (const char* auth = std::getenv("XAUTHORITY")) both.env["XAUTHORITY"] = auth;
+    cases.push_back(both);
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto env = c.env;
