@@ -30,7 +30,7 @@ constexpr std::chrono::seconds kDeadline{60};
 // The scroller on the real clock (36 s), recording into `dir`; returns once its
 // recording has begun and run for a moment.
 // With `window`, in a window on the display this test has.
-std::unique_ptr<testkit::RunningProgram> StartRecording(const fs::path& dir,
+std::unique_ptr<testkit::RunningProgram> start_recording(const fs::path& dir,
                                                         const std::string& file,
                                                         bool window = false) {
   std::map<std::string, std::string> env{{"VGADEMO_CLOCK", "real"},
@@ -68,7 +68,7 @@ TEST_P(StopSignal, EndsTheRunAsEscDoesAndKeepsThePlayableRecording) {
   if (!s.file.ends_with(".gif") && !hardening::have("ffmpeg")) GTEST_SKIP() << "no ffmpeg here";
   if (s.window && !platform::display_available()) GTEST_SKIP() << platform::why_no_window();
   testkit::TempDir dir;
-  auto run = StartRecording(dir.path(), s.file, s.window);
+  auto run = start_recording(dir.path(), s.file, s.window);
   ASSERT_TRUE(hardening::has_temporary(dir.path())) << "the recording never began";
   run->signal(s.signal, true);
   const testkit::RunResult o = run->finish(kDeadline);
@@ -149,7 +149,7 @@ TEST(StopSignals, IgnoredByWhoeverStartedTheRunStayIgnored) {
 
 TEST(Kill, LeavesNothingUnderTheFinalNameAndATemporaryNameThatSaysWhoseItIs) {
   testkit::TempDir dir;
-  auto run = StartRecording(dir.path(), "run.gif");
+  auto run = start_recording(dir.path(), "run.gif");
   run->signal(SIGKILL);
   EXPECT_EQ(run->finish(kDeadline).exit_code, 128 + SIGKILL);
   for (const std::string& name : names_in(dir.path())) {
