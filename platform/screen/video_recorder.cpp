@@ -41,6 +41,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -396,7 +397,14 @@ class VideoRecording final : public Recording {
         if (sent_ == made_ || dropping_) return;
         next = sent_;
       }
-      const int err = send_frame(frames_[next % kFramesAhead]);
+      int err = 0;
+      try {
+        err = send_frame(frames_[next % kFramesAhead]);
+      } catch (const std::bad_alloc&) {
+        // Keeping ffmpeg's words took memory there was not: said as such by the program's
+        // thread, not an end to the process from this one.
+        err = ENOMEM;
+      }
       {
         std::lock_guard lock(mutex_);
         if (err != 0)
