@@ -225,7 +225,8 @@ await check("Save gives a PNG of the mode's size in the exact colours; the butto
     await page.close();
   });
 
-await check("real clock: 70.086 refreshes a second, none skipped; P holds; Tab 8x; Esc 130",
+await check("real clock: 70.086 refreshes a second, none skipped; P holds; F12 saves; Tab 8x; " +
+  "F11 fullscreen and back; Esc 130",
   async () => {
     const page = await open({ program: "scroller", clock: "real" });
     await page.waitForFunction(() => vgademoRun.presents.length > 0, { timeout: 30000 });
@@ -270,6 +271,11 @@ await check("real clock: 70.086 refreshes a second, none skipped; P holds; Tab 8
     expect(fast > 70.086 * 6, `${fast.toFixed(1)} refreshes a second with Tab held`);
     expect(title.includes("8x"), `title '${title}' with Tab held`);
 
+    await page.keyboard.press("F11");
+    await page.waitForFunction(() => document.fullscreenElement?.id === "stage", { timeout: 5000 });
+    await page.keyboard.press("F11");
+    await page.waitForFunction(() => !document.fullscreenElement, { timeout: 5000 });
+
     await page.keyboard.press("Escape");
     const end = await waitEnd(page, 10000);
     expect(end.code === 130 && end.status === "ended (130)" && end.again,
@@ -277,9 +283,11 @@ await check("real clock: 70.086 refreshes a second, none skipped; P holds; Tab 8
     await page.close();
   });
 
-await check("a hidden tab holds the run and a shown one goes on without racing", async () => {
-  const page = await open({ program: "scroller", clock: "real" });
+await check("a hidden tab holds the run and a shown one goes on without racing; the title " +
+  "names the speed", async () => {
+  const page = await open({ program: "scroller", clock: "real", speed: "2" });
   await page.waitForFunction(() => vgademoRun.presents.length > 10, { timeout: 30000 });
+  expect(await page.title() === "scroller (speed 2)", `title '${await page.title()}'`);
   const setHidden = hidden => page.evaluate(h => {
     Object.defineProperty(document, "hidden", { value: h, configurable: true });
     document.dispatchEvent(new Event("visibilitychange"));
