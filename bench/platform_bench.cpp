@@ -356,7 +356,7 @@ void open_driver_file(benchmark::State& state, dos::DriveWalk walk) {
   for (auto _ : state) {
     dos::Opened o = dos::open_on_drive("C:\\ZQ\\Bgi\\tri256.bgi");
     if (o.error != 0) state.SkipWithError("the driver file did not open");
-    benchmark::DoNotOptimize(o.fd.get());
+    benchmark::DoNotOptimize(o.value.get());
   }
   dos::set_drive_walk(dos::DriveWalk::kernel);
 }

@@ -73,9 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::broken("the walks disagree: " + std::to_string(r.error) + " and " +
                  std::to_string(by_hand.error));
   for (const dos::Opened* o : {&r, &by_hand}) {
-    if (o->fd) {
+    if (o->value) {
       struct stat st {};
-      if (::fstat(o->fd.get(), &st) != 0 || !files.contains({st.st_dev, st.st_ino}))
+      if (::fstat(o->value.get(), &st) != 0 || !files.contains({st.st_dev, st.st_ino}))
         fuzz::broken("opened what is not a file of the drive");
       if (o->error != 0) fuzz::broken("a file and an error");
     } else if (o->error == 0) {

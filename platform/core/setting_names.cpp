@@ -9,7 +9,7 @@ namespace {
 
 // Variables of the project's own scripts, which share the prefix but are no setting.
 constexpr std::string_view kScriptVariables[] = {"VGADEMO_BUILD_DIR", "VGADEMO_CMAKE_ARGS",
-                                                 "VGADEMO_FUZZ_BUILD_DIR"};
+                                                 "VGADEMO_WEB_PORT", "VGADEMO_CHROMIUM"};
 constexpr std::string_view kPrefix = "VGADEMO_";
 
 // Edits (insert, delete, change, swap two neighbours) from a to b, ignoring case: a swap

@@ -10,10 +10,8 @@ namespace platform::core {
 
 namespace {
 
-
 [[noreturn]] void bad(const char* name, const std::string& accepts, const std::string& got) {
-  throw SettingsError{std::string(name) + " accepts " + accepts + ", not '" +
-                      printable(got) + "'"};
+  throw SettingsError{std::string(name) + " accepts " + accepts + ", not '" + printable(got) + "'"};
 }
 
 // Below this the prices of the cost model leave the clock's range (a run that never ends,
@@ -62,8 +60,8 @@ std::filesystem::path output_path(const char* name, const std::string& value,
                        : S_ISFIFO(st.st_mode) ? "a FIFO"
                        : S_ISSOCK(st.st_mode) ? "a socket"
                                               : "a device";
-    throw SettingsError{std::string(name) + " accepts " + accepts + ", not '" +
-                        printable(value) + "', which is " + kind + " and is never replaced"};
+    throw SettingsError{std::string(name) + " accepts " + accepts + ", not '" + printable(value) +
+                        "', which is " + kind + " and is never replaced"};
   }
   return p;
 }
@@ -153,7 +151,7 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup,
 #ifdef __EMSCRIPTEN__
   for (const char* name : {"VGADEMO_SCREENSHOT", "VGADEMO_RECORD"})
     if (get(lookup, name))
-      throw SettingsError{name +
+      throw SettingsError{std::string(name) +
                           " writes files, which the browser build does not: the page's Save "
                           "button (F12) saves the screen"};
 #endif

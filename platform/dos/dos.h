@@ -25,6 +25,7 @@
 #include "platform/dos/heap.h"
 #include "platform/dos/language.h"
 #include "platform/dos/random.h"
+#include "platform/dos/result.h"
 #include "platform/dos/run_error.h"
 #include "platform/dos/time_of_day.h"
 

@@ -78,10 +78,7 @@ bool kernel_has_openat2() {
 
 // The name in the directory `dir` that the DOS name `name` matches, or the DOS error:
 // 2 when there is none, the host's code when the directory cannot be read.
-struct Entry {
-  std::string name;
-  uint8_t error = 0;
-};
+using Entry = Result<std::string>;
 
 Entry find_entry(int dir, const std::string& name) {
   struct stat st {};
@@ -164,7 +161,7 @@ Opened kernel_walk(const HostFd& root, const std::vector<std::string>& parts) {
     if (e.error == kFileNotFound) return {{}, last ? kFileNotFound : kPathNotFound};
     if (e.error != 0) return {{}, e.error};
     if (!path.empty()) path += '/';
-    path += e.name;
+    path += e.value;
     const long fd = kernel_open(root.get(), path, last ? kFileFlags : O_PATH);
     // Not a directory somewhere: a file there is 3, a FIFO 5, and the kernel does not say
     // which it met (nor, should the path have changed since the step before, where).
@@ -173,7 +170,7 @@ Opened kernel_walk(const HostFd& root, const std::vector<std::string>& parts) {
     if (last) return checked_file(HostFd(static_cast<int>(fd)));
     Opened next = directory_of(HostFd(static_cast<int>(fd)));
     if (next.error != 0) return next;
-    dir = std::move(next.fd);
+    dir = std::move(next.value);
   }
   return {{}, kAccessDenied};  // the root itself: a directory
 }
@@ -213,7 +210,7 @@ Opened hand_walk(HostFd root, const std::vector<std::string>& parts) {
       Entry e = find_entry(here, step.name);
       if (e.error == kFileNotFound) return {{}, last ? kFileNotFound : kPathNotFound};
       if (e.error != 0) return {{}, e.error};
-      name = std::move(e.name);
+      name = std::move(e.value);
     }
     HostFd node(retry_open(here, name.c_str(), O_PATH | O_NOFOLLOW));
     if (!node) return {{}, walk_error(errno, last)};
@@ -251,7 +248,7 @@ Opened hand_walk(HostFd root, const std::vector<std::string>& parts) {
     }
     Opened dir = directory_of(std::move(node));
     if (dir.error != 0) return dir;
-    dirs.push_back(std::move(dir.fd));
+    dirs.push_back(std::move(dir.value));
   }
   return {{}, kAccessDenied};  // the walk ended on a directory
 }

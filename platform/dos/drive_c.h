@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/dos/result.h"
+
 namespace platform::dos {
 
 // A host file descriptor, closed when it goes.
@@ -38,10 +40,7 @@ class HostFd {
 // drive; an absolute one names the host's tree and is refused. Each component is looked up in a
 // descriptor of the directory before it, so a folder or file swapped for a link while the path is
 // walked cannot lead off the drive.
-struct Opened {
-  HostFd fd;
-  uint8_t error = 0;
-};
+using Opened = Result<HostFd>;
 Opened open_on_drive(std::string_view dos_path);
 
 // How open_on_drive walks: the kernel's confined lookup (openat2, RESOLVE_BENEATH) where

@@ -49,7 +49,7 @@ void Reset(File& f, uint16_t record_size, std::source_location where) {
   while (slot < kMaxOpenFiles && host_fd[static_cast<std::size_t>(slot)] >= 0) ++slot;
   if (slot == kMaxOpenFiles) RunError(kTooManyOpenFiles, where);
 
-  const int fd = opened.fd.release();
+  const int fd = opened.value.release();
   host_fd[static_cast<std::size_t>(slot)] = fd;
   f.handle = kFirstHandle + slot;
 }

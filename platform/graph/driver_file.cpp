@@ -129,14 +129,14 @@ LoadedDriver load_driver_file(int fd, std::string_view expected_name) {
   while (got < text.size()) {
     const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return {std::nullopt, LoadError::unreadable};
+    if (n < 0) return {{}, LoadError::unreadable};
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
   text.resize(got);
   auto file = parse_driver_file(text, expected_name);
-  if (!file) return {std::nullopt, LoadError::malformed};
-  return {std::move(file), LoadError::none};
+  if (!file) return {{}, LoadError::malformed};
+  return {std::move(*file), LoadError::none};
 }
 
 }  // namespace platform::graph::detail

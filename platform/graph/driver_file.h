@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/dos.h"
 #include "platform/vga/vga.h"
 
 namespace platform::graph::detail {
@@ -29,10 +30,8 @@ std::optional<DriverFile> parse_driver_file(std::string_view text, std::string_v
 
 enum class LoadError { none, unreadable, malformed };
 
-struct LoadedDriver {
-  std::optional<DriverFile> file;
-  LoadError error = LoadError::none;
-};
+// The driver, or why there is none.
+using LoadedDriver = dos::Result<DriverFile, LoadError>;
 
 // Reads and parses the file open at `fd`.
 LoadedDriver load_driver_file(int fd, std::string_view expected_name);

@@ -20,8 +20,8 @@ FoundFile find_library_file(std::string_view dir, std::string_view name) {
     o = dos::open_on_drive(name);
     found_in.clear();
   }
-  if (missing(o)) return {{}, "", dos::kFileNotFound};
-  return {std::move(o.fd), std::move(found_in), o.error};
+  if (missing(o)) return {{}, dos::kFileNotFound};
+  return {{std::move(o.value), std::move(found_in)}, o.error};
 }
 
 }  // namespace platform::graph::detail

@@ -18,11 +18,12 @@ namespace platform::graph::detail {
 
 std::string join_dos_path(std::string_view dir, std::string_view name);
 
-struct FoundFile {
-  dos::HostFd fd;     // open for reading, when error is 0
-  std::string dir;    // the DOS directory it was found in; "" for the current directory
-  uint8_t error = 0;  // the DOS code: 2 when it is nowhere, else why it was refused
+struct LibraryFile {
+  dos::HostFd fd;   // open for reading
+  std::string dir;  // the DOS directory it was found in; "" for the current directory
 };
+// The file, or the DOS code: 2 when it is nowhere, else why it was refused.
+using FoundFile = dos::Result<LibraryFile>;
 
 FoundFile find_library_file(std::string_view dir, std::string_view name);
 

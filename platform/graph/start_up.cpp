@@ -180,14 +180,14 @@ void InitGraph(int16_t& driver, int16_t& mode, std::string_view path, std::sourc
   if (where.error == dos::kFileNotFound) return fail(grFileNotFound);
   // A file there that the drive refuses ends the run as the programs' own files do.
   if (where.error != 0) dos::RunError(where.error, caller);
-  const detail::LoadedDriver loaded = detail::load_driver_file(where.fd.get(), name);
+  const detail::LoadedDriver loaded = detail::load_driver_file(where.value.fd.get(), name);
   if (loaded.error == detail::LoadError::unreadable) return fail(grFileNotFound);
-  if (!loaded.file) return fail(grInvalidDriver);
-  const detail::DriverMode* dm = loaded.file->find(m);
+  if (!loaded.ok()) return fail(grInvalidDriver);
+  const detail::DriverMode* dm = loaded.value.find(m);
   if (!dm || !vga::adapter().has_mode(dm->id)) return fail(grInvalidMode);
 
   vga::adapter().set_mode(dm->id);
-  start_mode(vga::mode_info(dm->id), where.dir);
+  start_mode(vga::mode_info(dm->id), where.value.dir);
   s.result = grOk;
   driver = d;
   mode = m;

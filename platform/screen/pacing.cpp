@@ -1,9 +1,12 @@
 #include "platform/screen/pacing.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "platform/core/core.h"
+#include "platform/screen/screen.h"
+#include "platform/vga/vga.h"
 
 namespace platform::screen::pacing {
 
@@ -30,6 +33,28 @@ std::string RunState::title() const {
   for (size_t i = 0; i < notes.size(); ++i) title += (i == 0 ? " (" : ", ") + notes[i];
   if (!notes.empty()) title += ")";
   return title;
+}
+
+void RunState::screenshot() const {
+  const vga::FrameView frame = vga::adapter().frame();
+  if (!frame.graphics) {
+    core::report("screenshot: the screen is in text mode, there is no picture to write");
+    return;
+  }
+  std::filesystem::path name;
+  for (int n = 1;; ++n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "-%03d.png", n);
+    name = program_ + text;
+    std::error_code ec;
+    if (!std::filesystem::exists(name, ec) || n == 9999) break;
+  }
+  try {
+    write_png(name, frame);
+    core::report("screenshot " + name.string());
+  } catch (const OutputError& e) {
+    core::report(std::string("screenshot: ") + e.what());
+  }
 }
 
 void RunState::resumed() const {

@@ -1,6 +1,6 @@
 // What a presenter of the live run (the SDL window, a browser page) decides without
 // knowing how it draws: the pause and fast-forward state and the title that shows it,
-// and which refreshes to put on the display.
+// the numbered screenshot of F12, and which refreshes to put on the display.
 //
 // Time here is the steady clock's, passed in, so tests can drive a display of their own.
 //
@@ -45,6 +45,10 @@ class RunState {
   void toggle_pause() { paused_ = !paused_; }
   // The pause has been held and is over: the pacer starts afresh.
   void resumed() const;
+  // F12: the screen as `<program>-001.png`, -002, ... (the first free name) in the
+  // current directory, named on stderr; in text mode, or when it cannot be written,
+  // stderr says why and the run goes on.
+  void screenshot() const;
   // True when it changed (the title is then new). A presenter that closes while
   // fast-forwarding sets it off, so the pacer is left at rate 1.
   bool set_fast_forward(bool on);

@@ -20,11 +20,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/dos/dos.h"
 #include "platform/screen/keyboard.h"
@@ -91,23 +90,18 @@ kb::Press press_of(const SDL_KeyboardEvent& k) {
   return p;
 }
 
-// SDL's video drivers for the displays the environment names, unless the user names
-// one: never its offscreen or dummy stand-ins, which would run on showing nothing.
-bool choose_video_driver(std::string& where) {
-  const char* x = std::getenv("DISPLAY");
-  const char* w = std::getenv("WAYLAND_DISPLAY");
-  if (const char* named = std::getenv("SDL_VIDEODRIVER"); named && *named) {
-    where = std::string("SDL_VIDEODRIVER=") + named;
-    return true;
-  }
-  std::string drivers;
-  if (x && *x) drivers = "x11", where = std::string("DISPLAY=") + x;
-  if (w && *w) {
-    drivers += drivers.empty() ? "wayland" : ",wayland";
-    where += (where.empty() ? "" : " or ") + std::string("WAYLAND_DISPLAY=") + w;
-  }
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-  return false;
+// The displays the environment names, each with SDL's video driver for it.
+struct Display {
+  const char* driver;
+  std::string where;  // as the user set it: "DISPLAY=:0"
+};
+std::vector<Display> named_displays() {
+  std::vector<Display> displays;
+  if (const char* x = std::getenv("DISPLAY"); x && *x)
+    displays.push_back({"x11", std::string("DISPLAY=") + x});
+  if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w)
+    displays.push_back({"wayland", std::string("WAYLAND_DISPLAY=") + w});
+  return displays;
 }
 
 window::Size usable_area() {
@@ -136,18 +130,28 @@ void start_video() {
   if (up) return;
   // Ctrl+C and SIGTERM stay vgademo's own, so a run ends the way it always does.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  std::string where;
-  const bool user_named = choose_video_driver(where);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-    throw OutputError("cannot open a window: the display (" + where +
-                      ") cannot be reached: " + SDL_GetError());
-  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-  if (!user_named && (driver == "offscreen" || driver == "dummy")) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    throw OutputError("cannot open a window: SDL found no display, only its " + driver +
-                      " driver (name one in SDL_VIDEODRIVER to use it)");
+  if (const char* named = std::getenv("SDL_VIDEODRIVER"); named && *named) {
+    // The user's choice, whatever it is (SDL reads it itself).
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+      throw OutputError(std::string("cannot open a window with SDL_VIDEODRIVER=") + named + ": " +
+                        SDL_GetError());
+    up = true;
+    return;
   }
-  up = true;
+  // Only the drivers of the displays named, one after the other: never SDL's offscreen
+  // or dummy stand-ins, which would run on showing nothing.
+  std::string tried;
+  for (const Display& d : named_displays()) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, d.driver);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      up = true;
+      return;
+    }
+    tried += (tried.empty() ? "" : "; ") + d.where + " cannot be reached (" + SDL_GetError() + ")";
+  }
+  throw OutputError(
+      "cannot open a window: " +
+      (tried.empty() ? std::string("neither DISPLAY nor WAYLAND_DISPLAY is set") : tried));
 }
 
 class SdlWindow final : public Presenter, public dos::KeySource {
@@ -371,7 +375,7 @@ class SdlWindow final : public Presenter, public dos::KeySource {
         toggle_fullscreen();
         break;
       case kb::Command::screenshot:
-        screenshot();
+        state_.screenshot();
         break;
       case kb::Command::pause:
         state_.toggle_pause();
@@ -418,28 +422,6 @@ class SdlWindow final : public Presenter, public dos::KeySource {
     }
     SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
     redraw_ = true;
-  }
-
-  void screenshot() {
-    const vga::FrameView frame = vga::adapter().frame();
-    if (!frame.graphics) {
-      core::report("screenshot: the screen is in text mode, there is no picture to write");
-      return;
-    }
-    std::filesystem::path name;
-    for (int n = 1;; ++n) {
-      char text[16];
-      std::snprintf(text, sizeof text, "-%03d.png", n);
-      name = program_ + text;
-      std::error_code ec;
-      if (!std::filesystem::exists(name, ec) || n == 9999) break;
-    }
-    try {
-      write_png(name, frame);
-      core::report("screenshot " + name.string());
-    } catch (const OutputError& e) {
-      core::report(std::string("screenshot: ") + e.what());
-    }
   }
 
   void update_title() { SDL_SetWindowTitle(window_, state_.title().c_str()); }

@@ -44,9 +44,8 @@ const Target kFont{"scroller", "Chars.bin", "LoadFont", "LoadFont", 0, 3072};
 // The driver file is opened as the programs' own files are, and refused the same way.
 const Target kDriver{"picture", "zq/bgi/TRI256.BGI", "", "OpenGraphics", 0, 0};
 
-std::string Bundled(const Target& t) {
-  std::ifstream in(testkit::bundled_disk() / t.file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+std::string bundled(const Target& t) {
+  return testkit::read_file(testkit::bundled_disk() / t.file);
 }
 
 struct Row {
@@ -78,7 +77,7 @@ TEST_P(HostileFile, EndsWithItsReportAtOnce) {
     fs::create_directories(drive / "#mydemo");
     fs::copy_file(testkit::bundled_disk() / kPicture.file, drive / kPicture.file);
   }
-  std::string good = Bundled(t);
+  std::string good = bundled(t);
   if (t.whole) {
     ASSERT_EQ(good.size(), t.whole);
   }
@@ -133,7 +132,7 @@ TEST_P(HostileFile, EndsWithItsReportAtOnce) {
   }
 }
 
-std::vector<Row> Rows() {
+std::vector<Row> rows() {
   std::vector<Row> rows;
   for (const Target* t : {&kPicture, &kFont}) {
     const std::string p = t == &kPicture ? "Picture" : "Font";
@@ -163,7 +162,7 @@ std::vector<Row> Rows() {
   return rows;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HostileFile, testing::ValuesIn(Rows()),
+INSTANTIATE_TEST_SUITE_P(Table, HostileFile, testing::ValuesIn(rows()),
                          [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
 
 }  // namespace

@@ -23,7 +23,7 @@ constexpr std::chrono::seconds kDeadline{60};
 
 using hardening::names_in;
 
-bool HaveFfmpeg() {
+bool have_ffmpeg() {
   return hardening::have("ffmpeg");
 }
 
@@ -50,14 +50,14 @@ class OutputFails : public testing::TestWithParam<Output> {
  protected:
   void SetUp() override {
     const bool video = !GetParam().file.ends_with(".png") && !GetParam().file.ends_with(".gif");
-    if (video && !HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg here";
+    if (video && !have_ffmpeg()) GTEST_SKIP() << "no ffmpeg here";
   }
-  std::map<std::string, std::string> Env(const fs::path& dir) const {
+  std::map<std::string, std::string> env_for(const fs::path& dir) const {
     return {{"VGADEMO_SPEED", "max"},
             {"VGADEMO_TIME", "12:00:00.00"},
             {GetParam().variable, (dir / GetParam().file).string()}};
   }
-  void ExpectFailedCleanly(const testkit::RunResult& o, const fs::path& dir) const {
+  void expect_failed_cleanly(const testkit::RunResult& o, const fs::path& dir) const {
     ASSERT_FALSE(o.timed_out);
     EXPECT_EQ(o.exit_code, 74) << o.err;
     EXPECT_TRUE(o.err.starts_with(GetParam().says)) << o.err;
@@ -73,8 +73,8 @@ TEST_P(OutputFails, WhenTheDiskFills) {
   const fs::path out = dir.path() / "out";
   fs::create_directory(out);
   const testkit::RunResult o = testkit::run_program(
-      {.program = "picture", .env = Env(out), .file_size_limit = 2048}, kDeadline);
-  ExpectFailedCleanly(o, out);
+      {.program = "picture", .env = env_for(out), .file_size_limit = 2048}, kDeadline);
+  expect_failed_cleanly(o, out);
 }
 
 TEST_P(OutputFails, WhenTheFolderGoesDuringTheRun) {
@@ -84,7 +84,7 @@ TEST_P(OutputFails, WhenTheFolderGoesDuringTheRun) {
   // On the real clock the picture is held for 3 s of real time. A recording's temporary
   // file appears as the run starts; a screenshot is only written as graphics close, so a
   // recording elsewhere shows that run has begun. The folder goes once it has.
-  auto env = Env(out);
+  auto env = env_for(out);
   env["VGADEMO_CLOCK"] = "real";
   const bool screenshot = GetParam().variable == "VGADEMO_SCREENSHOT";
   if (screenshot) env["VGADEMO_RECORD"] = (dir.path() / "beside.gif").string();
@@ -100,7 +100,7 @@ TEST_P(OutputFails, WhenTheFolderGoesDuringTheRun) {
   ASSERT_TRUE(begun()) << "the run never started its recording";
   fs::remove_all(out);
   const testkit::RunResult o = child.finish(kDeadline);
-  ExpectFailedCleanly(o, out);
+  expect_failed_cleanly(o, out);
   std::vector<std::string> left = names_in(dir.path());
   std::erase(left, "beside.gif");
   EXPECT_EQ(left, std::vector<std::string>{}) << "left behind";
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, OutputFails, testing::ValuesIn(kOutputs),
                          });
 
 TEST(VideoEncoder, IsStartedWithoutAShell) {
-  if (!HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg here";
+  if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg here";
   testkit::TempDir dir;
   const std::string name = "a;touch PWNED1 & $(touch PWNED2) `touch PWNED3` 'q\" |x>y<z*.mp4";
   const testkit::RunResult o = testkit::run_program(
@@ -144,7 +144,7 @@ TEST(Display, OneThatCannotBeReachedEndsTheRunAtOnceWith74) {
     int code;
     const char* says;  // in stderr
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"a stale DISPLAY", {{"DISPLAY", ":9876"}}, 74, "DISPLAY=:9876"},
       {"a missing Wayland socket",
        {{"WAYLAND_DISPLAY", "vgademo-no-such-socket"}, {"XDG_RUNTIME_DIR", runtime.path()}},
@@ -152,6 +152,17 @@ TEST(Display, OneThatCannotBeReachedEndsTheRunAtOnceWith74) {
        "WAYLAND_DISPLAY=vgademo-no-such-socket"},
       {"SDL's dummy driver, named", {{"DISPLAY", ":9876"}, {"SDL_VIDEODRIVER", "dummy"}}, 0, ""},
   };
+  // Both named, as a desktop with X beside Wayland does, and only X there: X it is.
+  if (const char* x = std::getenv("DISPLAY"); x && *x) {
+    Case both{"a display beside a stale Wayland socket",
+              {{"DISPLAY", x},
+               {"WAYLAND_DISPLAY", "vgademo-no-such-socket"},
+               {"XDG_RUNTIME_DIR", runtime.path()}},
+              0,
+              ""};
+    if (const char* auth = std::getenv("XAUTHORITY")) both.env["XAUTHORITY"] = auth;
+    cases.push_back(both);
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto env = c.env;

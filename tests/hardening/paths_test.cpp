@@ -125,9 +125,9 @@ TEST_F(PathsOffTheDrive, LandOnTheDriveOrFail) {
       const dos::Opened r = dos::open_on_drive(c.dos);
       EXPECT_EQ(r.error, c.error);
       if (c.host)
-        EXPECT_TRUE(r.fd && testkit::is_open_on(r.fd.get(), drive_ / c.host));
+        EXPECT_TRUE(r.value && testkit::is_open_on(r.value.get(), drive_ / c.host));
       else
-        EXPECT_FALSE(r.fd);
+        EXPECT_FALSE(r.value);
       dos::File f;
       dos::Assign(f, c.dos);
       int code = 0;

@@ -29,9 +29,8 @@ namespace fs = std::filesystem;
 namespace dos = platform::dos;
 namespace graph = platform::graph;
 
-std::string Bundled(const char* file) {
-  std::ifstream in(testkit::bundled_disk() / file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+std::string bundled(const char* file) {
+  return testkit::read_file(testkit::bundled_disk() / file);
 }
 
 // Exchanges `a` and `b` until it goes (or for 30 s at most, should the test die).
@@ -88,8 +87,8 @@ class RaceOnTheDrive : public testing::TestWithParam<Race> {
  protected:
   void SetUp() override {
     drive_ = root_.path() / "drive";
-    root_.write("drive/#mydemo/yot.bmp", Bundled("#mydemo/yot.bmp"));
-    root_.write("drive/zq/bgi/TRI256.BGI", Bundled("zq/bgi/TRI256.BGI"));
+    root_.write("drive/#mydemo/yot.bmp", bundled("#mydemo/yot.bmp"));
+    root_.write("drive/zq/bgi/TRI256.BGI", bundled("zq/bgi/TRI256.BGI"));
     root_.write("outside/yot.bmp", "secret");
     root_.write("outside/TRI256.BGI", "vgademo graphics driver 1\ndriver TRI256\n");
     const bool folder = GetParam().swapped == Swapped::folder;
@@ -110,7 +109,7 @@ TEST_P(RaceOnTheDrive, EachOpenReadsTheDrivesFileOrIsRefused) {
   // Enough that the swapper wins some (on a busy machine it may take more).
   constexpr int kOpens = 300, kMostOpens = 5000;
   const bool folder = GetParam().swapped == Swapped::folder;
-  const std::string picture_start = Bundled("#mydemo/yot.bmp").substr(0, 6);
+  const std::string picture_start = bundled("#mydemo/yot.bmp").substr(0, 6);
   testkit::CapturedConsole console;
   Swapper swapper(real_, decoy_);
   testkit::for_each_drive_walk([&] {

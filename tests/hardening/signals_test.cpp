@@ -30,7 +30,7 @@ constexpr std::chrono::seconds kDeadline{60};
 // The scroller on the real clock (36 s), recording into `dir`; returns once its
 // recording has begun and run for a moment.
 // With `window`, in a window on the display this test has.
-std::unique_ptr<testkit::RunningProgram> StartRecording(const fs::path& dir,
+std::unique_ptr<testkit::RunningProgram> start_recording(const fs::path& dir,
                                                         const std::string& file,
                                                         bool window = false) {
   std::map<std::string, std::string> env{{"VGADEMO_CLOCK", "real"},
@@ -68,7 +68,7 @@ TEST_P(StopSignal, EndsTheRunAsEscDoesAndKeepsThePlayableRecording) {
   if (!s.file.ends_with(".gif") && !hardening::have("ffmpeg")) GTEST_SKIP() << "no ffmpeg here";
   if (s.window && !platform::display_available()) GTEST_SKIP() << platform::why_no_window();
   testkit::TempDir dir;
-  auto run = StartRecording(dir.path(), s.file, s.window);
+  auto run = start_recording(dir.path(), s.file, s.window);
   ASSERT_TRUE(hardening::has_temporary(dir.path())) << "the recording never began";
   run->signal(s.signal, true);
   const testkit::RunResult o = run->finish(kDeadline);
@@ -129,7 +129,7 @@ TEST(StopSignals, SentToTheDemoReachTheProgramItRuns) {
   EXPECT_TRUE(hardening::playable(dir.path() / "scroller-run.gif"));
 }
 
-// nohup: the hangup it ignores stays ignored, and the run goes on to its end.
+// nohup: the hangup it ignores stays ignored; the run goes on until a stop it takes.
 TEST(StopSignals, IgnoredByWhoeverStartedTheRunStayIgnored) {
   if (!fs::exists("/usr/bin/nohup")) GTEST_SKIP() << "no nohup";
   testkit::TempDir dir;
@@ -140,14 +140,16 @@ TEST(StopSignals, IgnoredByWhoeverStartedTheRunStayIgnored) {
   for (int i = 0; i < 2000 && !hardening::has_temporary(dir.path()); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   run.signal(SIGHUP);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  run.signal(SIGTERM);
   const testkit::RunResult o = run.finish(kDeadline);
-  EXPECT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_EQ(o.exit_code, 128 + SIGTERM) << o.err;
   EXPECT_TRUE(hardening::playable(dir.path() / "run.gif"));
 }
 
 TEST(Kill, LeavesNothingUnderTheFinalNameAndATemporaryNameThatSaysWhoseItIs) {
   testkit::TempDir dir;
-  auto run = StartRecording(dir.path(), "run.gif");
+  auto run = start_recording(dir.path(), "run.gif");
   run->signal(SIGKILL);
   EXPECT_EQ(run->finish(kDeadline).exit_code, 128 + SIGKILL);
   for (const std::string& name : names_in(dir.path())) {

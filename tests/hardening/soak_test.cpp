@@ -16,11 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class Soak : public testing::TestWithParam<const char*> {};
 
 TEST_P(Soak, FiftyRunsSideBySideGiveOneScreen) {
@@ -38,7 +33,7 @@ TEST_P(Soak, FiftyRunsSideBySideGiveOneScreen) {
     const testkit::RunResult o = children[static_cast<size_t>(i)]->finish(std::chrono::seconds(60));
     ASSERT_FALSE(o.timed_out) << "run " << i;
     ASSERT_EQ(o.exit_code, 0) << "run " << i << ": " << o.err;
-    const std::string shot = Slurp(dir.path() / (std::to_string(i) + ".png"));
+    const std::string shot = testkit::read_file(dir.path() / (std::to_string(i) + ".png"));
     ASSERT_GT(shot.size(), 100u) << "run " << i;
     if (i == 0)
       first = shot;

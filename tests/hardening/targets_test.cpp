@@ -29,13 +29,13 @@ using hardening::names_in;
 
 constexpr std::chrono::seconds kDeadline{60};
 
-std::map<std::string, std::string> Quick(std::map<std::string, std::string> env) {
+std::map<std::string, std::string> quick(std::map<std::string, std::string> env) {
   env["VGADEMO_SPEED"] = "max";
   env["VGADEMO_TIME"] = "12:00:00.00";
   return env;
 }
 
-void ExpectOneLineRefusal(const testkit::RunResult& o, const std::string& names) {
+void expect_one_line_refusal(const testkit::RunResult& o, const std::string& names) {
   ASSERT_FALSE(o.timed_out);
   EXPECT_EQ(o.exit_code, 64) << o.err;
   EXPECT_TRUE(o.err.starts_with("vgademo: VGADEMO_")) << o.err;
@@ -84,8 +84,8 @@ TEST_P(OddTargets, AreRefusedBeforeTheRunAndLeftAsTheyAre) {
   }
   const auto before = fs::symlink_status(at).type();
   const testkit::RunResult o = testkit::run_program(
-      {.program = "dots", .env = Quick({{t.variable, at.string()}})}, kDeadline);
-  ExpectOneLineRefusal(o, platform::core::printable(at.string()));
+      {.program = "dots", .env = quick({{t.variable, at.string()}})}, kDeadline);
+  expect_one_line_refusal(o, platform::core::printable(at.string()));
   EXPECT_EQ(fs::symlink_status(at).type(), before);
   EXPECT_EQ(names_in(out), std::vector<std::string>{t.file});
   if (t.odd == Odd::directory) {
@@ -118,10 +118,10 @@ TEST(Targets, TheScreenshotAndTheRecordingOnOnePathAreRefused) {
     SCOPED_TRACE(shot + " and " + record);
     const testkit::RunResult o = testkit::run_program(
         {.program = "dots",
-         .env = Quick({{"VGADEMO_SCREENSHOT", shot}, {"VGADEMO_RECORD", record}}),
+         .env = quick({{"VGADEMO_SCREENSHOT", shot}, {"VGADEMO_RECORD", record}}),
          .cwd = dir.path()},
         kDeadline);
-    ExpectOneLineRefusal(o, "VGADEMO_SCREENSHOT");
+    expect_one_line_refusal(o, "VGADEMO_SCREENSHOT");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"sub"});
   }
 }
@@ -132,9 +132,9 @@ TEST(Targets, AFolderThatIsAFileIsRefused) {
   for (const char* variable : {"VGADEMO_SCREENSHOT", "VGADEMO_RECORD"}) {
     SCOPED_TRACE(variable);
     const testkit::RunResult o = testkit::run_program(
-        {.program = "dots", .env = Quick({{variable, (dir.path() / "file" / "x.gif").string()}})},
+        {.program = "dots", .env = quick({{variable, (dir.path() / "file" / "x.gif").string()}})},
         kDeadline);
-    ExpectOneLineRefusal(o, "file/x.gif");
+    expect_one_line_refusal(o, "file/x.gif");
   }
 }
 
@@ -150,7 +150,7 @@ TEST(Targets, AFolderThatTakesNoFileEndsTheRunAtOnce) {
       "echo \"exit=$?\"; ls -A \"$1\"";
   const testkit::RunResult o = testkit::run_program(
       {.program = "/usr/bin/unshare",
-       .env = Quick({}),
+       .env = quick({}),
        .args = {"-m", "--propagation", "private", "/bin/sh", "-c", script,
                 (testkit::bin_dir() / "picture").string(), dir.path().string()}},
       kDeadline);
@@ -174,7 +174,7 @@ TEST(Targets, ADeviceIsRefusedAndLeftAsItIs) {
       "done; ls -A /dev";
   const testkit::RunResult o =
       testkit::run_program({.program = "/usr/bin/unshare",
-                            .env = Quick({}),
+                            .env = quick({}),
                             .args = {"-m", "--propagation", "private", "/bin/sh", "-c", script,
                                      (testkit::bin_dir() / "dots").string()}},
                            kDeadline);
@@ -243,7 +243,7 @@ TEST(TemporaryNames, TwoRunsInTwoPidNamespacesNeverShareOne) {
     runs.push_back(std::make_unique<testkit::RunningProgram>(
         testkit::Launch{.program = "/usr/bin/unshare",
                         // On the real clock the two runs overlap for their 3 s.
-                        .env = Quick({{"VGADEMO_RECORD", gif.string()}, {"VGADEMO_CLOCK", "real"}}),
+                        .env = quick({{"VGADEMO_RECORD", gif.string()}, {"VGADEMO_CLOCK", "real"}}),
                         .args = {"-p", "-f", (testkit::bin_dir() / "picture").string()}}));
   for (auto& run : runs) {
     const testkit::RunResult o = run->finish(kDeadline);
@@ -263,7 +263,7 @@ TEST(TemporaryNames, AnyLegalNameWorksHoweverLong) {
     SCOPED_TRACE(name.size());
     testkit::TempDir dir;
     const testkit::RunResult o = testkit::run_program(
-        {.program = "dots", .env = Quick({{"VGADEMO_SCREENSHOT", (dir.path() / name).string()}})},
+        {.program = "dots", .env = quick({{"VGADEMO_SCREENSHOT", (dir.path() / name).string()}})},
         kDeadline);
     EXPECT_EQ(o.exit_code, 0) << o.err;
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{name});
@@ -319,7 +319,7 @@ TEST(UrlLikeNames, GiveALocalFileOrAClearRefusal) {
     const fs::path& dir = dirs.back()->path();
     if (n.make_folders) fs::create_directories(dir / fs::path(n.record).parent_path());
     runs.push_back(std::make_unique<testkit::RunningProgram>(testkit::Launch{
-        .program = "picture", .env = Quick({{"VGADEMO_RECORD", n.record}}), .cwd = dir}));
+        .program = "picture", .env = quick({{"VGADEMO_RECORD", n.record}}), .cwd = dir}));
   }
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const Name& n = names[i];
@@ -329,7 +329,7 @@ TEST(UrlLikeNames, GiveALocalFileOrAClearRefusal) {
     if (o.exit_code == 0) {
       EXPECT_TRUE(hardening::playable(dirs[i]->path() / n.record));
     } else {
-      ExpectOneLineRefusal(o, n.record);
+      expect_one_line_refusal(o, n.record);
     }
     EXPECT_EQ(o.exit_code, n.record.starts_with("tcp") && !n.make_folders ? 64 : 0);
   }
@@ -354,7 +354,7 @@ TEST(FullDisk, AVideoIsNotKeptAndTheRunSaysNoSpace) {
                                "VGADEMO_RECORD=\"$1/$2\" \"$0\"; echo \"exit=$?\"; ls -A \"$1\"";
     const testkit::RunResult o = testkit::run_program(
         {.program = "/usr/bin/unshare",
-         .env = Quick({}),
+         .env = quick({}),
          .args = {"-m", "--propagation", "private", "/bin/sh", "-c", script,
                   (testkit::bin_dir() / "picture").string(), small.string(), name}},
         kDeadline);

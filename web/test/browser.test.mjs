@@ -117,6 +117,8 @@ async function canvasPixels(page) {
 // The canvas shown at 4:3, at the largest whole factor of the mode's width that fits the
 // stage, centred, its pixels not smoothed.
 async function checkLayout(page, what) {
+  // A change of size is laid out before the next frame.
+  await page.evaluate(() => new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))));
   const l = await page.evaluate(() => {
     const c = document.getElementById("screen"), s = document.getElementById("stage");
     const r = c.getBoundingClientRect(), t = s.getBoundingClientRect();
@@ -219,12 +221,12 @@ await check("Save gives a PNG of the mode's size in the exact colours; the butto
     await page.setViewport({ width: 1024, height: 900 });
     await page.click("#fullscreen");
     await page.waitForFunction(() => document.fullscreenElement?.id === "stage", { timeout: 5000 });
-    await page.evaluate(() => new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))));
     await checkLayout(page, "fullscreen");
     await page.close();
   });
 
-await check("real clock: 70.086 refreshes a second, none skipped; P holds; Tab 8x; Esc 130",
+await check("real clock: 70.086 refreshes a second, none skipped; P holds; F12 saves; Tab 8x; " +
+  "F11 fullscreen and back; Esc 130",
   async () => {
     const page = await open({ program: "scroller", clock: "real" });
     await page.waitForFunction(() => vgademoRun.presents.length > 0, { timeout: 30000 });
@@ -232,8 +234,13 @@ await check("real clock: 70.086 refreshes a second, none skipped; P holds; Tab 8
     const shown = (await presents(page)).slice(1);  // the first is the opening black screen
     const steps = shown.slice(1).map((p, i) => p[0] - shown[i][0]);
     expect(steps.every(s => s === 1), `refreshes skipped: steps ${[...new Set(steps)]}`);
-    const [first, last] = [shown[0], shown[shown.length - 1]];
-    const rate = (last[0] - first[0]) / ((last[1] - first[1]) / 1000);
+    // The rate is the slope of the moments shown against the refresh numbers (least
+    // squares), so that one late timer at either end does not decide it.
+    const n = shown.length, mi = shown.reduce((a, p) => a + p[0], 0) / n;
+    const mt = shown.reduce((a, p) => a + p[1], 0) / n;
+    const slope = shown.reduce((a, p) => a + (p[0] - mi) * (p[1] - mt), 0) /
+                  shown.reduce((a, p) => a + (p[0] - mi) ** 2, 0);
+    const rate = 1000 / slope;
     expect(Math.abs(rate / 70.086 - 1) < 0.01, `${rate.toFixed(3)} refreshes a second`);
     console.log(`      ${rate.toFixed(3)} refreshes a second over ${shown.length} refreshes`);
 
@@ -264,6 +271,11 @@ await check("real clock: 70.086 refreshes a second, none skipped; P holds; Tab 8
     expect(fast > 70.086 * 6, `${fast.toFixed(1)} refreshes a second with Tab held`);
     expect(title.includes("8x"), `title '${title}' with Tab held`);
 
+    await page.keyboard.press("F11");
+    await page.waitForFunction(() => document.fullscreenElement?.id === "stage", { timeout: 5000 });
+    await page.keyboard.press("F11");
+    await page.waitForFunction(() => !document.fullscreenElement, { timeout: 5000 });
+
     await page.keyboard.press("Escape");
     const end = await waitEnd(page, 10000);
     expect(end.code === 130 && end.status === "ended (130)" && end.again,
@@ -271,9 +283,11 @@ await check("real clock: 70.086 refreshes a second, none skipped; P holds; Tab 8
     await page.close();
   });
 
-await check("a hidden tab holds the run and a shown one goes on without racing", async () => {
-  const page = await open({ program: "scroller", clock: "real" });
+await check("a hidden tab holds the run and a shown one goes on without racing; the title " +
+  "names the speed", async () => {
+  const page = await open({ program: "scroller", clock: "real", speed: "2" });
   await page.waitForFunction(() => vgademoRun.presents.length > 10, { timeout: 30000 });
+  expect(await page.title() === "scroller (speed 2)", `title '${await page.title()}'`);
   const setHidden = hidden => page.evaluate(h => {
     Object.defineProperty(document, "hidden", { value: h, configurable: true });
     document.dispatchEvent(new Event("visibilitychange"));

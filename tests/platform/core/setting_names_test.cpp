@@ -50,7 +50,8 @@ TEST(SettingNames, AMisspeltSettingGetsOneWarningNamingTheNearest) {
       // The scripts' own variables.
       {"VGADEMO_BUILD_DIR", nullptr},
       {"VGADEMO_CMAKE_ARGS", nullptr},
-      {"VGADEMO_FUZZ_BUILD_DIR", nullptr},
+      {"VGADEMO_WEB_PORT", nullptr},
+      {"VGADEMO_CHROMIUM", nullptr},
       // Not of the prefix.
       {"vgademo_speed", nullptr},
       {"XVGADEMO_SPEED", nullptr},

@@ -52,9 +52,9 @@ TEST_F(DriveC, MapsDosPathsOntoTheDrive) {
       const auto r = open_on_drive(c.dos);
       EXPECT_EQ(r.error, c.error);
       if (c.host)
-        EXPECT_TRUE(r.fd && testkit::is_open_on(r.fd.get(), drive_.path() / c.host));
+        EXPECT_TRUE(r.value && testkit::is_open_on(r.value.get(), drive_.path() / c.host));
       else
-        EXPECT_FALSE(r.fd);
+        EXPECT_FALSE(r.value);
     }
   });
 }
@@ -73,7 +73,7 @@ TEST_F(DriveC, PrefersTheExactNameThenTheFirstInSortedOrder) {
     for (const auto& [dos, host] : cases) {
       SCOPED_TRACE(dos);
       const auto r = open_on_drive(dos);
-      EXPECT_TRUE(r.fd && testkit::is_open_on(r.fd.get(), drive_.path() / "dup" / host));
+      EXPECT_TRUE(r.value && testkit::is_open_on(r.value.get(), drive_.path() / "dup" / host));
     }
   });
 }

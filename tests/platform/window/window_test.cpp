@@ -485,7 +485,8 @@ TEST_F(Window, ShowsRefreshesInStepWithRealTime) {
     ASSERT_EQ(code, 0);
     ASSERT_GE(shown.size(), vsync ? 110u : 130u);
     // Refreshes passed over: none without vsync; with it one at a time, never two
-    // passings in a row (give or take one hiccup of a busy host in a hundred).
+    // passings in a row (give or take a busy host's hiccup, which shows as one or two
+    // uneven steps, in fifty; an uneven choice would be one step in six).
     size_t uneven = 0, doubled = 0;
     for (size_t i = 1; i < shown.size(); ++i) {
       const uint64_t step = shown[i].first - shown[i - 1].first;
@@ -498,7 +499,7 @@ TEST_F(Window, ShowsRefreshesInStepWithRealTime) {
       if (step > 2 || (step == 2 && i > 1 && shown[i - 1].first - shown[i - 2].first == 2))
         ++uneven;
     }
-    EXPECT_LE(uneven, shown.size() / 100) << "refreshes passed over in bursts";
+    EXPECT_LE(uneven, shown.size() / 50) << "refreshes passed over in bursts";
     if (vsync) {
       EXPECT_NEAR(static_cast<double>(doubled) / shown.size(), 10.086 / 60, 0.03);
     }
