@@ -10,12 +10,11 @@
 #   --filter RE      only the benchmarks whose names match RE
 #
 # VGADEMO_BUILD_DIR picks the build directory (default build-bench); a build without the
-# window is made beside it (DIR-nowindow) for the whole-process figures. The list of
-# benchmark binaries is the build's (bench/CMakeLists.txt); the table is
-# scripts/bench_table.py's, the whole-process figures scripts/bench_process.py's.
-# Times are CPU time, but wall time for whole processes (and --cpu does not pin those). A
-# figure whose benchmark does a batch (5,000 triangles, 150,000 pixels, a program's whole
-# run) is shown per item: per triangle, per pixel, per frame.
+# window is made beside it (DIR-nowindow) for the whole-process figures
+# (scripts/bench_process.py). Times are CPU time, but wall time for whole processes (and
+# --cpu does not pin those). A figure whose benchmark does a batch (5,000 triangles,
+# 150,000 pixels, a program's whole run) is shown per item: per triangle, per pixel, per
+# frame.
 # Nothing here fails on a slow figure; the exit code says only whether everything built
 # and ran.
 set -euo pipefail
@@ -34,7 +33,7 @@ while [[ $# -gt 0 ]]; do
     --cpu) cpu="$2"; shift ;;
     --repetitions) repetitions="$2"; shift ;;
     --filter) filter="$2"; shift ;;
-    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench.sh: unknown argument '$1' (try --help)" >&2; exit 2 ;;
   esac
   shift
@@ -42,9 +41,9 @@ done
 
 command -v python3 >/dev/null || { echo "bench.sh: python3 is needed for the table" >&2; exit 2; }
 
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
+  generator=()
+  command -v ninja >/dev/null && generator=(-G Ninja)
   cmake -S "$repo" -B "$build" "${generator[@]}" -DVGADEMO_BENCH=ON >/dev/null
 else
   cmake -S "$repo" -B "$build" -DVGADEMO_BENCH=ON >/dev/null
@@ -70,31 +69,33 @@ else
 fi
 [[ -n "$filter" ]] && args+=(--benchmark_filter="$filter")
 
-# Each benchmark binary the build lists; one that needs a display gets a virtual one of
-# 3840 x 2160 when none is there.
-display=()
-if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
-  command -v xvfb-run >/dev/null && display=(xvfb-run -a -s "-screen 0 3840x2160x24")
-fi
+# The benchmarks the build made, one a line, "display" after those that need one
+# (bench/CMakeLists.txt writes the list; nothing here names them).
 while read -r exe needs; do
-  [[ -n "$exe" ]] || continue
-  if [[ "$needs" == display && ${#display[@]} -eq 0 && -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
-    echo "bench.sh: no display and no xvfb-run: $exe is left out" >&2
-    continue
-  fi
   echo "== $exe" >&2
-  run=("${runner[@]}")
-  [[ "$needs" == display ]] && run=("${display[@]}" "${runner[@]}")
-  "${run[@]}" "$build/bench/$exe" "${args[@]}" --benchmark_out="$out/$exe.json" >&2
+  display=()
+  if [[ "$needs" == display && -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+    # A virtual display of 3840 x 2160 when none is there.
+    if ! command -v xvfb-run >/dev/null; then
+      echo "bench.sh: no display and no xvfb-run: $exe's figures are left out" >&2
+      continue
+    fi
+    display=(xvfb-run -a -s "-screen 0 3840x2160x24")
+  fi
+  "${display[@]}" "${runner[@]}" "$build/bench/$exe" "${args[@]}" \
+    --benchmark_out="$out/$exe.json" >&2 </dev/null
 done < "$build/bench/benchmarks.txt"
 
 # Whole processes: each program headless against a build without the window, built side
-# by side, and the scroller's recordings against ffmpeg alone.
+# by side, and the scroller's recordings against ffmpeg alone (scripts/bench_process.py).
 nowindow="$build-nowindow"
-cache="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
-[[ -f "$nowindow/CMakeCache.txt" ]] && generator=()
-cmake -S "$repo" -B "$nowindow" "${generator[@]}" -DVGADEMO_WINDOW=OFF -DVGADEMO_TESTS=OFF \
-  -DCMAKE_BUILD_TYPE="${cache:-RelWithDebInfo}" >/dev/null
+nowindow_generator=()
+if [[ ! -f "$nowindow/CMakeCache.txt" ]]; then
+  command -v ninja >/dev/null && nowindow_generator=(-G Ninja)
+fi
+build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
+cmake -S "$repo" -B "$nowindow" "${nowindow_generator[@]}" -DVGADEMO_WINDOW=OFF \
+  -DVGADEMO_TESTS=OFF -DCMAKE_BUILD_TYPE="${build_type:-RelWithDebInfo}" >/dev/null
 cmake --build "$nowindow" --target scroller triangles picture dots >&2
 cmake --build "$build" --target scroller triangles picture dots >&2
 echo "== whole processes" >&2
