@@ -55,9 +55,16 @@ class CheckedArray {
     if (i < Lo || i > Hi) RunError(kRangeCheck, where);
     return items_[i - Lo];
   }
-  // operator[] cannot take a source location, so it reports the array's own place.
-  T& operator[](long i) { return at(i); }
-  const T& operator[](long i) const { return at(i); }
+  // operator[] cannot take a source location, so it reports the array's own place, by
+  // name: the stand-in source location of older libraries would say "operator[]".
+  T& operator[](long i) {
+    if (i < Lo || i > Hi) RunError(kRangeCheck, "CheckedArray");
+    return items_[i - Lo];
+  }
+  const T& operator[](long i) const {
+    if (i < Lo || i > Hi) RunError(kRangeCheck, "CheckedArray");
+    return items_[i - Lo];
+  }
 
   T* data() { return items_; }
   const T* data() const { return items_; }

@@ -101,12 +101,14 @@ std::string runtime_error_report(uint8_t code, std::string_view place) {
   return report;
 }
 
-void RunError(uint8_t code, std::source_location where) {
+void RunError(uint8_t code, std::source_location where) { RunError(code, place_of(where)); }
+
+void RunError(uint8_t code, std::string_view place) {
   const core::Streams s = core::streams();
   // What the program wrote before the failure stays in front of the report.
   if (s.out) s.out->flush();
   if (s.err) {
-    *s.err << runtime_error_report(code, place_of(where));
+    *s.err << runtime_error_report(code, place);
     s.err->flush();
   }
   core::end_program(code);

@@ -25,6 +25,9 @@ inline constexpr uint8_t kInvalidPointer = 204;
 // report; the default takes the caller's.
 [[noreturn]] void RunError(uint8_t code,
                            std::source_location where = std::source_location::current());
+// The same with the routine named outright, for a caller whose own name a source location
+// cannot give on every compiler (an operator, under a library without the real one).
+[[noreturn]] void RunError(uint8_t code, std::string_view place);
 
 // The report's text for `code` at `place`: "Runtime error 002 at LoadFont.\n".
 std::string runtime_error_report(uint8_t code, std::string_view place);
