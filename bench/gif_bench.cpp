@@ -45,7 +45,7 @@ void GifFrame_ours(benchmark::State& state) {
   std::copy(pixels.begin(), pixels.end(), vga::adapter().pixels());
   const std::array<std::array<uint8_t, 768>, 2> tables{dac_table(0), dac_table(1)};
   const auto path = std::filesystem::temp_directory_path() / "vgademo-bench.gif";
-  auto recorder = screen::make_gif_recorder(path);
+  auto recorder = screen::make_gif_writer(path);
   constexpr core::Nanos kPeriod = core::kSecond / 50;
   int64_t n = 0;
   for (auto _ : state) {

@@ -13,6 +13,10 @@
 //     more frame (only if it differs from the last): it stays on the monitor after the
 //     program has gone, even if no refresh has shown it yet.
 // A format that fails stops the recording; finish() then says why and returns false.
+//
+// Names: a Recording is this timeline (recording.cpp); make_recorder picks the writer for
+// VGADEMO_RECORD by its extension; the GIF writer (gif_writer.cpp, giflib) and the ffmpeg
+// writer (ffmpeg_writer.cpp, a pipe to ffmpeg) encode the Frames the timeline hands them.
 #pragma once
 
 #include <array>
@@ -29,7 +33,7 @@ namespace platform::screen {
 
 // One frame as a format sees it: pixel values and the 8-bit colour each value shows.
 // `pixels` is only valid during the call it is handed to.
-struct Picture {
+struct Frame {
   int width = 0, height = 0, colours = 0;
   const uint8_t* pixels = nullptr;  // width * height, rows top to bottom
   std::array<Rgb8, 256> rgb{};
@@ -45,9 +49,9 @@ class Recording : public Presenter {
 
  protected:
   // One frame of the grid. Throws OutputError.
-  virtual void add(const Picture& picture) = 0;
+  virtual void add(const Frame& frame) = 0;
   // The screen the run ended on: a frame only if it differs from the last one added.
-  virtual void add_last(const Picture& picture) = 0;
+  virtual void add_last(const Frame& frame) = 0;
   // Completes the file (nothing was added if `empty`). Throws OutputError.
   virtual void close(bool empty) = 0;
   // Gives up: removes what was begun. Must not throw.
@@ -78,9 +82,9 @@ class Recording : public Presenter {
   std::chrono::steady_clock::time_point progress_at_{};
 };
 
-std::unique_ptr<Presenter> make_gif_recorder(const std::filesystem::path& path);
+std::unique_ptr<Presenter> make_gif_writer(const std::filesystem::path& path);
 // `container` is "mp4", "webm" or "mkv".
-std::unique_ptr<Presenter> make_video_recorder(const std::filesystem::path& path,
+std::unique_ptr<Presenter> make_ffmpeg_writer(const std::filesystem::path& path,
                                                const std::string& container);
 
 }  // namespace platform::screen

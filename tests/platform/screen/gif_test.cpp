@@ -98,7 +98,7 @@ int colour_number(const Rgb& rgb) {
   return -1;
 }
 
-TEST(GifRecording, EachFrameIsTheRefreshAtOrJustBeforeItsFiftiethOfASecond) {
+TEST(GifWriter, EachFrameIsTheRefreshAtOrJustBeforeItsFiftiethOfASecond) {
   Recorded run;
   // The screen counts milliseconds in pixels 0 and 1, so each frame tells when it was
   // taken.
@@ -155,7 +155,7 @@ TEST(GifRecording, EachFrameIsTheRefreshAtOrJustBeforeItsFiftiethOfASecond) {
   }
 }
 
-TEST(GifRecording, AHeldPictureIsOneFrameWithTheLongerDelay) {
+TEST(GifWriter, AHeldPictureIsOneFrameWithTheLongerDelay) {
   Recorded run;
   const int code = run([] {
     show_red_f_on_blue();
@@ -176,7 +176,7 @@ TEST(GifRecording, AHeldPictureIsOneFrameWithTheLongerDelay) {
   EXPECT_EQ(gif.frames[1].height, 1);
 }
 
-TEST(GifRecording, AHoldLongerThanOneDelayCanSayIsCarriedOn) {
+TEST(GifWriter, AHoldLongerThanOneDelayCanSayIsCarriedOn) {
   Recorded run;
   // 700 s is 70000/100 s, more than a GIF delay's 65535.
   const int code = run([] {
@@ -191,7 +191,7 @@ TEST(GifRecording, AHoldLongerThanOneDelayCanSayIsCarriedOn) {
   expect_red_f_on_blue(gif, gif.frames.size() - 1);
 }
 
-TEST(GifRecording, FramesAfterADacChangeCarryItsExactColours) {
+TEST(GifWriter, FramesAfterADacChangeCarryItsExactColours) {
   Recorded run;
   // A four-step fade of the F (red 63) and its box (blue 40); colour 3 never changes.
   const int code = run([] {
@@ -234,7 +234,7 @@ TEST(GifRecording, FramesAfterADacChangeCarryItsExactColours) {
   }
 }
 
-TEST(GifRecording, TextModeBetweenGraphicsIsBlackAndBeforeOrAfterIsLeftOut) {
+TEST(GifWriter, TextModeBetweenGraphicsIsBlackAndBeforeOrAfterIsLeftOut) {
   Recorded run;
   const int code = run([] {
     clock().wait(100 * kMs);
@@ -260,7 +260,7 @@ TEST(GifRecording, TextModeBetweenGraphicsIsBlackAndBeforeOrAfterIsLeftOut) {
   EXPECT_EQ(gif.at(2, 0, 0), kRed);
 }
 
-TEST(GifRecording, EveryEndOfARunLeavesACompleteGifEndingOnTheFinalScreenshot) {
+TEST(GifWriter, EveryEndOfARunLeavesACompleteGifEndingOnTheFinalScreenshot) {
   struct Ending {
     const char* name;
     std::function<void()> end;
@@ -310,7 +310,7 @@ TEST(GifRecording, EveryEndOfARunLeavesACompleteGifEndingOnTheFinalScreenshot) {
   }
 }
 
-TEST(GifRecording, AModeOfAnotherSizeEndsTheGifAtTheChangeAndSaysSo) {
+TEST(GifWriter, AModeOfAnotherSizeEndsTheGifAtTheChangeAndSaysSo) {
   Recorded run;
   testkit::CapturedConsole console;
   const int code = run([] {
@@ -330,7 +330,7 @@ TEST(GifRecording, AModeOfAnotherSizeEndsTheGifAtTheChangeAndSaysSo) {
   expect_red_f_on_blue(gif, 0);
 }
 
-TEST(GifRecording, ARecordingThatCannotBeMadeIsAFailedRunThatSaysWhy) {
+TEST(GifWriter, ARecordingThatCannotBeMadeIsAFailedRunThatSaysWhy) {
   struct Case {
     const char* name;
     std::filesystem::path relative;

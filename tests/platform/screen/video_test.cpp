@@ -92,7 +92,7 @@ void expect_near(const Rgb& got, const Rgb& want, const std::string& where) {
   for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 6) << where << " channel " << c;
 }
 
-TEST(VideoRecording, EveryRefreshOfEitherModeAt1280x960) {
+TEST(FfmpegWriter, EveryRefreshOfEitherModeAt1280x960) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   for (const char* container : {"mp4", "webm"}) {
     SCOPED_TRACE(container);
@@ -150,7 +150,7 @@ void draw_bands(vga::ModeId mode) {
 // at edges of colour is most of what is lost (up to 240 here, where red meets green
 // inside one 2 x 2 block). The bounds are the differences this recording had before the
 // encoders ran on threads.
-TEST(VideoRecording, DecodedFramesStayAsCloseToTheScreenAsBefore) {
+TEST(FfmpegWriter, DecodedFramesStayAsCloseToTheScreenAsBefore) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   struct Case {
     const char* container;
@@ -188,7 +188,7 @@ TEST(VideoRecording, DecodedFramesStayAsCloseToTheScreenAsBefore) {
 // The archive keeps every refresh at the mode's own size, each decoded frame the screen
 // at that refresh byte for byte: all 256 colours, a DAC that changes between refreshes,
 // pixels that change within one.
-TEST(VideoRecording, AnMkvHoldsEveryRefreshExactly) {
+TEST(FfmpegWriter, AnMkvHoldsEveryRefreshExactly) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   struct Case {
     vga::ModeId mode;
@@ -233,7 +233,7 @@ TEST(VideoRecording, AnMkvHoldsEveryRefreshExactly) {
   }
 }
 
-TEST(VideoRecording, AnMkvEndsAtAModeOfAnotherSizeAndSaysSo) {
+TEST(FfmpegWriter, AnMkvEndsAtAModeOfAnotherSizeAndSaysSo) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   testkit::TempDir dir;
   auto s = testkit::headless_settings(dir.path());
@@ -257,7 +257,7 @@ TEST(VideoRecording, AnMkvEndsAtAModeOfAnotherSizeAndSaysSo) {
       << "only the archive is left";
 }
 
-TEST(VideoRecording, WithoutFfmpegTheRunSaysSoAndFails) {
+TEST(FfmpegWriter, WithoutFfmpegTheRunSaysSoAndFails) {
   testkit::TempDir dir;
   const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
   setenv("PATH", dir.path().c_str(), 1);  // an empty directory: no ffmpeg on it

@@ -44,7 +44,7 @@ struct Table {
   }
 };
 
-Table table_of(const Picture& p) {
+Table table_of(const Frame& p) {
   Table t;
   t.size = table_size(p.colours);
   std::copy_n(p.rgb.begin(), t.size, t.rgb.begin());
@@ -72,10 +72,10 @@ struct Pending {
   uint64_t samples = 0;
 };
 
-class GifRecording final : public Recording {
+class GifWriter final : public Recording {
  public:
   static int write_to_file(GifFileType* gif, const GifByteType* bytes, int length) {
-    auto* self = static_cast<GifRecording*>(gif->UserData);
+    auto* self = static_cast<GifWriter*>(gif->UserData);
     const size_t n = std::fwrite(bytes, 1, static_cast<size_t>(length), self->out_.stream());
     if (n != static_cast<size_t>(length) && self->write_errno_ == 0)
       self->write_errno_ = errno != 0 ? errno : EIO;
@@ -83,15 +83,15 @@ class GifRecording final : public Recording {
   }
 
   // Begun now, so an unwritable place is said before the run, not after it.
-  explicit GifRecording(const std::filesystem::path& path)
+  explicit GifWriter(const std::filesystem::path& path)
       : Recording(path, kSamplePeriod), out_(path) {
     std::setvbuf(out_.stream(), nullptr, _IOFBF, 1 << 20);
   }
-  ~GifRecording() override { abandon(); }
+  ~GifWriter() override { abandon(); }
 
  protected:
-  void add(const Picture& p) override { step(p, true); }
-  void add_last(const Picture& p) override { step(p, false); }
+  void add(const Frame& p) override { step(p, true); }
+  void add_last(const Frame& p) override { step(p, false); }
 
   void close(bool empty) override {
     if (empty) {
@@ -130,7 +130,7 @@ class GifRecording final : public Recording {
     if (rc != GIF_OK) fail_with(gif_->Error);
   }
 
-  void begin(const Picture& p) {
+  void begin(const Frame& p) {
     width_ = p.width;
     height_ = p.height;
     global_ = table_of(p);
@@ -149,7 +149,7 @@ class GifRecording final : public Recording {
     check(EGifPutExtensionTrailer(gif_));
   }
 
-  void step(const Picture& p, bool is_sample) {
+  void step(const Frame& p, bool is_sample) {
     if (!size_change_.empty()) return;
     const size_t count = static_cast<size_t>(p.width) * p.height;
     // Most samples of a held picture are the same bytes as the last: no pixel to compare.
@@ -272,8 +272,8 @@ class GifRecording final : public Recording {
 
 }  // namespace
 
-std::unique_ptr<Presenter> make_gif_recorder(const std::filesystem::path& path) {
-  return std::make_unique<GifRecording>(path);
+std::unique_ptr<Presenter> make_gif_writer(const std::filesystem::path& path) {
+  return std::make_unique<GifWriter>(path);
 }
 
 }  // namespace platform::screen

@@ -20,8 +20,8 @@ const std::array<uint8_t, vga::kMaxPixels>& black_pixels() {
   return zeros;
 }
 
-Picture picture_of(const vga::FrameView& frame) {
-  Picture p;
+Frame frame_of(const vga::FrameView& frame) {
+  Frame p;
   p.width = frame.width;
   p.height = frame.height;
   p.colours = frame.colours;
@@ -59,14 +59,14 @@ void Recording::take(const vga::FrameView& frame, bool last) {
       return;
     }
     if (text_frames_ > 0) {
-      Picture black;
+      Frame black;
       black.width = last_width_;
       black.height = last_height_;
       black.colours = last_colours_;
       black.pixels = black_pixels().data();
       for (; text_frames_ > 0; --text_frames_) add(black);
     }
-    const Picture p = picture_of(frame);
+    const Frame p = frame_of(frame);
     if (last)
       add_last(p);
     else
@@ -123,10 +123,10 @@ bool Recording::finish() {
 
 std::unique_ptr<Presenter> make_recorder(const std::filesystem::path& path) {
   const auto ext = path.extension().string();
-  if (ext == ".gif") return make_gif_recorder(path);
-  if (ext == ".mp4") return make_video_recorder(path, "mp4");
-  if (ext == ".webm") return make_video_recorder(path, "webm");
-  if (ext == ".mkv") return make_video_recorder(path, "mkv");
+  if (ext == ".gif") return make_gif_writer(path);
+  if (ext == ".mp4") return make_ffmpeg_writer(path, "mp4");
+  if (ext == ".webm") return make_ffmpeg_writer(path, "webm");
+  if (ext == ".mkv") return make_ffmpeg_writer(path, "mkv");
   throw OutputError("cannot record to " + shown(path) +
                     ": a recording is a .gif, .mp4, .webm or .mkv file");
 }

@@ -82,9 +82,9 @@ std::filesystem::path find_on_path(const std::string& program) {
   return {};
 }
 
-class VideoRecording final : public Recording {
+class FfmpegWriter final : public Recording {
  public:
-  VideoRecording(const std::filesystem::path& path, const std::string& container)
+  FfmpegWriter(const std::filesystem::path& path, const std::string& container)
       : Recording(path, 0), out_(path), archive_(container == "mkv") {
     const auto ffmpeg = find_on_path("ffmpeg");
     if (ffmpeg.empty())
@@ -156,15 +156,15 @@ class VideoRecording final : public Recording {
     sender_ = std::thread([this] { send_frames(); });
   }
 
-  ~VideoRecording() override { abandon(); }
+  ~FfmpegWriter() override { abandon(); }
 
  protected:
-  void add(const Picture& p) override {
+  void add(const Frame& p) override {
     std::vector<uint8_t>& frame = free_frame();
     if (make_frame(p, frame)) queue_frame();
   }
 
-  void add_last(const Picture& p) override {
+  void add_last(const Frame& p) override {
     std::vector<uint8_t>& frame = free_frame();
     if (!make_frame(p, frame)) return;
     if (made_ == 0 || frame != frames_[(made_ - 1) % kFramesAhead]) queue_frame();
@@ -209,7 +209,7 @@ class VideoRecording final : public Recording {
   uint64_t frames() const override { return made_; }
 
  private:
-  bool make_frame(const Picture& p, std::vector<uint8_t>& frame) {
+  bool make_frame(const Frame& p, std::vector<uint8_t>& frame) {
     if (archive_) return make_image(p, frame);
     scale(p, frame);
     return true;
@@ -219,7 +219,7 @@ class VideoRecording final : public Recording {
   // floor((x + 1/2) * w / 1280), and likewise down. The frame is made in the video's own
   // form, 4:2:0 BT.709 in studio range, from the colours of the mode, so ffmpeg has
   // nothing to convert: each chroma sample is the mean of the 2 x 2 pixels it covers.
-  void scale(const Picture& p, std::vector<uint8_t>& frame) {
+  void scale(const Frame& p, std::vector<uint8_t>& frame) {
     if (p.width != columns_for_ || p.height != rows_for_) {
       columns_for_ = p.width;
       rows_for_ = p.height;
@@ -320,7 +320,7 @@ class VideoRecording final : public Recording {
 
   // The frame as a 24-bit BMP, top row first, in the mode's 8-bit colours: x264 takes its
   // rows as they are. False when the archive has ended at a change of size.
-  bool make_image(const Picture& p, std::vector<uint8_t>& frame) {
+  bool make_image(const Frame& p, std::vector<uint8_t>& frame) {
     if (!size_change_.empty()) return false;
     if (made_ > 0 && (p.width != width_ || p.height != height_)) {
       size_change_ = "the screen changed from " + std::to_string(width_) + " x " +
@@ -556,9 +556,9 @@ class VideoRecording final : public Recording {
 
 }  // namespace
 
-std::unique_ptr<Presenter> make_video_recorder(const std::filesystem::path& path,
+std::unique_ptr<Presenter> make_ffmpeg_writer(const std::filesystem::path& path,
                                                const std::string& container) {
-  return std::make_unique<VideoRecording>(path, container);
+  return std::make_unique<FfmpegWriter>(path, container);
 }
 
 }  // namespace platform::screen
