@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+# The table scripts/bench.sh prints: each figure, ours, the reference measured in the same
+# run, the ratio, and the target where one was set, from the JSON of each benchmark.
+#   scripts/bench_table.py RESULTS_DIR BUILD_DIR SMOKE(0|1)
+import glob, json, os, re, subprocess, sys
+
+out, build, smoke = sys.argv[1], sys.argv[2], sys.argv[3] == "1"
+
+# The targets. kind "ratio": ours / reference at most `value`; "faster": ours
+# below the reference; "below": ours per item below `value` ns. `aim` is shown beside.
+TARGETS = {
+    "Strip320x16": ("ratio", "two_memcpy", 2.0, None),
+    "PutPixel150k": ("ratio", "bare_stores", 3.0, None),
+    "FillPolyRandom": ("faster", "cairo", None, 3400),
+    "FillPolyRandomThick": ("faster", "cairo", None, 6000),
+    "FillPolySmall": ("faster", "cairo", None, 100),
+    "FillPolySmallThick": ("faster", "cairo", None, None),
+    "ToRgb320x200": ("below", None, 2 * 30_000, None),
+    "ToRgb640x480": ("below", None, 2 * 147_000, None),
+    "ScrollerFrame": ("below", None, 1000, None),
+    "WholeRun/scroller/speed_max": ("below", None, 1000, None),
+    "Present1920x1080": ("ratio", "surface", 1 / 3, None),
+    "Present3840x2160": ("ratio", "surface", 1 / 3, None),
+}
+SCALE = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+def split(name):
+    parts = name.split("/")
+    if name.startswith("WholeRun/") or len(parts) < 2 or not re.match(r"^[a-z_]+$", parts[1]):
+        return name, "ours"
+    return parts[0], parts[1]
+
+figures = {}
+order = []
+for path in sorted(glob.glob(os.path.join(out, "*.json"))):
+    if os.path.getsize(path) == 0:  # --filter matched nothing in that binary
+        continue
+    with open(path) as f:
+        data = json.load(f)
+    runs = data.get("benchmarks", [])
+    medians = [b for b in runs if b.get("aggregate_name") == "median"]
+    for b in medians or [b for b in runs if b.get("run_type", "iteration") == "iteration"]:
+        if b.get("error_occurred"):
+            continue
+        name = b.get("run_name", b["name"])
+        figure, role = split(name)
+        ns = b["cpu_time"] * SCALE[b.get("time_unit", "ns")] / float(b.get("items", 1) or 1)
+        if figure not in figures:
+            figures[figure] = {}
+            order.append(figure)
+        figures[figure][role] = ns
+
+def fmt(ns):
+    if ns is None:
+        return ""
+    for unit, div in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
+        if ns >= div:
+            return f"{ns / div:.3g} {unit}"
+    return f"{ns:.3g} ns"
+
+rows = [("figure", "ours", "reference", "ref time", "ratio", "target", "verdict")]
+for figure in order:
+    roles = figures[figure]
+    ours = roles.get("ours")
+    refs = [(r, t) for r, t in roles.items() if r != "ours"] or [("", None)]
+    for ref, ref_ns in refs:
+        ratio = f"{ours / ref_ns:.2f}x" if ours and ref_ns else ""
+        target, verdict = "", ""
+        t = TARGETS.get(figure)
+        if t and ours is not None:
+            kind, want_ref, value, aim = t
+            if kind == "ratio" and ref == want_ref and ref_ns:
+                target, ok = f"<= {value:g}x ref", ours / ref_ns <= value
+            elif kind == "faster" and ref == want_ref and ref_ns:
+                target, ok = "< ref" + (f", aim {fmt(aim)}" if aim else ""), ours < ref_ns
+            elif kind == "below":
+                target, ok = f"< {fmt(value)}", ours < value
+            else:
+                ok = None
+            if ok is not None and not smoke:
+                verdict = "met" if ok else "MISSED"
+        rows.append((figure, fmt(ours), ref, fmt(ref_ns), ratio, target, verdict))
+
+def machine():
+    model = cores = "?"
+    try:
+        for line in subprocess.run(["lscpu"], capture_output=True, text=True).stdout.splitlines():
+            key, _, value = line.partition(":")
+            if key.strip() == "Model name":
+                model = value.strip()
+            elif key.strip() == "CPU(s)":
+                cores = value.strip()
+    except OSError:
+        pass
+    cache = {}
+    with open(os.path.join(build, "CMakeCache.txt")) as f:
+        for line in f:
+            m = re.match(r"^(CMAKE_CXX_COMPILER|CMAKE_BUILD_TYPE):[A-Z]+=(.*)$", line.strip())
+            if m:
+                cache[m.group(1)] = m.group(2)
+    compiler = cache.get("CMAKE_CXX_COMPILER", "?")
+    try:
+        compiler = subprocess.run([compiler, "--version"], capture_output=True,
+                                  text=True).stdout.splitlines()[0]
+    except (OSError, IndexError):
+        pass
+    return f"{model}, {cores} CPUs; {compiler}; {cache.get('CMAKE_BUILD_TYPE', '?')}"
+
+print()
+print(("Smoke run (one iteration each): the figures mean nothing." if smoke
+       else "CPU time, median of the repetitions; batches shown per item."))
+print("Machine:", machine())
+widths = [max(len(r[i]) for r in rows) for i in range(len(rows[0]))]
+for i, r in enumerate(rows):
+    print("| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |")
+    if i == 0:
+        print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
