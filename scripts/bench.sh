@@ -9,9 +9,12 @@
 #   --repetitions N  runs of each benchmark; the table shows their median (default: 5)
 #   --filter RE      only the benchmarks whose names match RE
 #
-# VGADEMO_BUILD_DIR picks the build directory (default build-bench).
-# Times are CPU time. A figure whose benchmark does a batch (5,000 triangles, 150,000
-# pixels, a program's whole run) is shown per item: per triangle, per pixel, per frame.
+# VGADEMO_BUILD_DIR picks the build directory (default build-bench); a build without the
+# window is made beside it (DIR-nowindow) for the whole-process figures
+# (scripts/bench_process.py). Times are CPU time, but wall time for whole processes (and
+# --cpu does not pin those). A figure whose benchmark does a batch (5,000 triangles,
+# 150,000 pixels, a program's whole run) is shown per item: per triangle, per pixel, per
+# frame.
 # Nothing here fails on a slow figure; the exit code says only whether everything built
 # and ran.
 set -euo pipefail
@@ -30,7 +33,7 @@ while [[ $# -gt 0 ]]; do
     --cpu) cpu="$2"; shift ;;
     --repetitions) repetitions="$2"; shift ;;
     --filter) filter="$2"; shift ;;
-    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench.sh: unknown argument '$1' (try --help)" >&2; exit 2 ;;
   esac
   shift
@@ -82,5 +85,23 @@ while read -r exe needs; do
   "${display[@]}" "${runner[@]}" "$build/bench/$exe" "${args[@]}" \
     --benchmark_out="$out/$exe.json" >&2 </dev/null
 done < "$build/bench/benchmarks.txt"
+
+# Whole processes: each program headless against a build without the window, built side
+# by side, and the scroller's recordings against ffmpeg alone (scripts/bench_process.py).
+nowindow="$build-nowindow"
+nowindow_generator=()
+if [[ ! -f "$nowindow/CMakeCache.txt" ]]; then
+  command -v ninja >/dev/null && nowindow_generator=(-G Ninja)
+fi
+build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
+cmake -S "$repo" -B "$nowindow" "${nowindow_generator[@]}" -DVGADEMO_WINDOW=OFF \
+  -DVGADEMO_TESTS=OFF -DCMAKE_BUILD_TYPE="${build_type:-RelWithDebInfo}" >/dev/null
+cmake --build "$nowindow" --target scroller triangles picture dots >&2
+cmake --build "$build" --target scroller triangles picture dots >&2
+echo "== whole processes" >&2
+process=(--repetitions "$repetitions")
+[[ $smoke -eq 1 ]] && process+=(--smoke)
+[[ -n "$filter" ]] && process+=(--filter "$filter")
+python3 "$repo/scripts/bench_process.py" "$out" "$build" "$nowindow" "${process[@]}"
 
 python3 "$repo/scripts/bench_table.py" "$out" "$build" "$smoke"

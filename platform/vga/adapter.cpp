@@ -42,16 +42,17 @@ void Adapter::notify_mode_change() {
 void Adapter::load_dac_block(int first, int count, const uint8_t* table) {
   const auto start = static_cast<uint8_t>(first);
   if (count > 0 && start + count <= 256) {
-    // No wrap: the registers are one run of bytes, masked eight at a time (the scroller
-    // loads all 256 every frame).
+    // No wrap: the registers are one run of bytes, masked sixteen at a time as one vector
+    // (the scroller loads all 256 every frame).
+    using Bytes16 = uint8_t __attribute__((vector_size(16)));
     uint8_t* to = reinterpret_cast<uint8_t*>(dac_.data()) + 3 * start;
     const int n = 3 * count;
     int i = 0;
-    for (; i + 8 <= n; i += 8) {
-      uint64_t eight;
-      std::memcpy(&eight, table + i, 8);
-      eight &= 0x3F3F3F3F3F3F3F3FULL;
-      std::memcpy(to + i, &eight, 8);
+    for (; i + 16 <= n; i += 16) {
+      Bytes16 sixteen;
+      std::memcpy(&sixteen, table + i, 16);
+      sixteen &= 63;
+      std::memcpy(to + i, &sixteen, 16);
     }
     for (; i < n; ++i) to[i] = static_cast<uint8_t>(table[i] & 63);
   } else {
@@ -61,7 +62,8 @@ void Adapter::load_dac_block(int first, int count, const uint8_t* table) {
                static_cast<uint8_t>(table[3 * k + 2] & 63)};
     }
   }
-  const auto listeners = dac_listeners_;
+  if (dac_listeners_.empty()) return;
+  const auto listeners = dac_listeners_;  // one may go away as it is told
   for (DacListener* l : listeners) l->after_dac_load(first, count);
 }
 
@@ -109,10 +111,11 @@ Adapter& adapter() {
 
 void Intr(uint8_t number, Registers& regs) {
   const core::Costs& c = core::costs();
-  core::clock().charge(c.bios_call);
+  core::Clock& clock = core::clock();
+  clock.charge(c.bios_call);
   if (number != 0x10 || regs.ax != 0x1012) return;
   adapter().load_dac_block(regs.bx, regs.cx, static_cast<const uint8_t*>(regs.es_dx));
-  core::clock().charge(c.dac_register * regs.cx);
+  clock.charge(c.dac_register * regs.cx);
 }
 
 }  // namespace platform::vga
