@@ -40,12 +40,25 @@ TEST(Headless, ARunMapsNoSdlLibrary) {
   }
 }
 
+// What the module can take when `program` loads it: the program's own names and those of
+// the libraries it maps (the sanitizers' run-times, in a sanitizer build, among them).
+std::set<std::string> names_in_reach(const std::filesystem::path& program) {
+  auto names = dynamic_symbols(program, true);
+  const auto r = testkit::run_program(
+      {.program = "/bin/sh", .args = {"-c", "ldd \"$0\" | awk '$2 == \"=>\" {print $3}'", program.string()}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::istringstream lines(r.out);
+  for (std::string library; std::getline(lines, library);)
+    if (!library.empty()) names.merge(dynamic_symbols(library, true));
+  return names;
+}
+
 #if VGADEMO_HAS_WINDOW
 TEST(WindowModule, EveryProgramHoldsWhatTheModuleTakesFromIt) {
   const auto needs = dynamic_symbols(testkit::bin_dir() / "vgademo-window.so", false);
   ASSERT_FALSE(needs.empty());
   for (const char* program : kPrograms) {
-    const auto has = dynamic_symbols(testkit::bin_dir() / program, true);
+    const auto has = names_in_reach(testkit::bin_dir() / program);
     for (const std::string& name : needs) {
       // SDL's own, the C and C++ run-times' (versioned), and weak hooks nobody defines.
       if (name.starts_with("SDL_") || name.find('@') != std::string::npos ||
