@@ -153,6 +153,10 @@ class FfmpegWriter final : public Recording {
     ::fcntl(errors[0], F_SETFL, ::fcntl(errors[0], F_GETFL) | O_NONBLOCK);
     errors_ = errors[0];
     socket_ = sockets[0];
+    // Room for whole frames in the socket, where the system allows it: fewer hand-overs
+    // between the sender and ffmpeg.
+    const int room = 8 << 20;
+    ::setsockopt(socket_, SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
     sender_ = std::thread([this] { send_frames(); });
   }
 
@@ -557,7 +561,7 @@ class FfmpegWriter final : public Recording {
 }  // namespace
 
 std::unique_ptr<Presenter> make_ffmpeg_writer(const std::filesystem::path& path,
-                                               const std::string& container) {
+                                              const std::string& container) {
   return std::make_unique<FfmpegWriter>(path, container);
 }
 
