@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "platform/core/core.h"
 #include "platform/dos/dos.h"
 
 namespace platform::screen::keyboard {
@@ -28,6 +29,30 @@ bool is_toggle(const Press& p) {
 }
 
 }  // namespace
+
+void carry_out(const Decision& d, Actions& actions) {
+  switch (d.command) {
+    case Command::quit:
+      core::end_program(core::kExitUserQuit);
+    case Command::fast_forward:
+      actions.fast_forward(true);
+      break;
+    case Command::fullscreen:
+      actions.toggle_fullscreen();
+      break;
+    case Command::screenshot:
+      actions.screenshot();
+      break;
+    case Command::pause:
+      actions.toggle_pause();
+      break;
+    case Command::send:
+      actions.send(d.code);
+      break;
+    case Command::none:
+      break;
+  }
+}
 
 Decision decide(const Press& p) {
   const bool enter = p.key == Key::enter || p.key == Key::keypad_enter;

@@ -97,6 +97,19 @@ struct Decision {
 
 Decision decide(const Press& press);
 
+// What a presenter does for the commands that differ between presenters; carry_out() does
+// the rest (Esc ends the run with 130) and calls these for the others.
+class Actions {
+ public:
+  virtual ~Actions() = default;
+  virtual void fast_forward(bool on) = 0;
+  virtual void toggle_fullscreen() = 0;
+  virtual void screenshot() = 0;
+  virtual void toggle_pause() = 0;
+  virtual void send(Code code) = 0;
+};
+void carry_out(const Decision& decision, Actions& actions);
+
 // The keys of typed UTF-8 text in code page 437; characters it lacks are dropped, and so
 // is the text of the pause key P.
 std::vector<Code> to_codes(std::string_view utf8);

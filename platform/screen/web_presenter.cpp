@@ -101,7 +101,10 @@ kb::Press press_of(std::string_view flags, std::string_view key) {
   return p;
 }
 
-class WebScreen final : public Presenter, public dos::KeySource, public vga::ModeListener {
+class WebScreen final : public Presenter,
+                        public dos::KeySource,
+                        public vga::ModeListener,
+                        private kb::Actions {
  public:
   WebScreen(std::string_view program, const core::Settings& settings)
       : state_(std::string(program), settings.speed),
@@ -212,31 +215,16 @@ class WebScreen final : public Presenter, public dos::KeySource, public vga::Mod
     }
   }
 
-  void key_down(const kb::Press& press) {
-    const kb::Decision d = kb::decide(press);
-    switch (d.command) {
-      case kb::Command::quit:
-        core::end_program(core::kExitUserQuit);
-      case kb::Command::fast_forward:
-        set_fast_forward(true);
-        break;
-      case kb::Command::fullscreen:
-        page_fullscreen();
-        break;
-      case kb::Command::screenshot:
-        page_save();
-        break;
-      case kb::Command::pause:
-        state_.toggle_pause();
-        page_title(state_.title().c_str());
-        break;
-      case kb::Command::send:
-        keys_.push(d.code);
-        break;
-      case kb::Command::none:
-        break;
-    }
+  void key_down(const kb::Press& press) { kb::carry_out(kb::decide(press), *this); }
+
+  void fast_forward(bool on) override { set_fast_forward(on); }
+  void toggle_fullscreen() override { page_fullscreen(); }
+  void screenshot() override { page_save(); }
+  void toggle_pause() override {
+    state_.toggle_pause();
+    page_title(state_.title().c_str());
   }
+  void send(kb::Code code) override { keys_.push(code); }
 
   void set_fast_forward(bool on) {
     if (state_.set_fast_forward(on)) page_title(state_.title().c_str());

@@ -154,7 +154,7 @@ void start_video() {
       (tried.empty() ? std::string("neither DISPLAY nor WAYLAND_DISPLAY is set") : tried));
 }
 
-class SdlWindow final : public Presenter, public dos::KeySource {
+class SdlWindow final : public Presenter, public dos::KeySource, private kb::Actions {
  public:
   SdlWindow(std::string_view program, const core::Settings& settings)
       : program_(program),
@@ -363,31 +363,15 @@ class SdlWindow final : public Presenter, public dos::KeySource {
     }
   }
 
-  void key_down(const SDL_KeyboardEvent& k) {
-    const kb::Decision d = kb::decide(press_of(k));
-    switch (d.command) {
-      case kb::Command::quit:
-        core::end_program(core::kExitUserQuit);
-      case kb::Command::fast_forward:
-        set_fast_forward(true);
-        break;
-      case kb::Command::fullscreen:
-        toggle_fullscreen();
-        break;
-      case kb::Command::screenshot:
-        state_.screenshot();
-        break;
-      case kb::Command::pause:
-        state_.toggle_pause();
-        update_title();
-        break;
-      case kb::Command::send:
-        keys_.push(d.code);
-        break;
-      case kb::Command::none:
-        break;
-    }
+  void key_down(const SDL_KeyboardEvent& k) { kb::carry_out(kb::decide(press_of(k)), *this); }
+
+  void fast_forward(bool on) override { set_fast_forward(on); }
+  void screenshot() override { state_.screenshot(); }
+  void toggle_pause() override {
+    state_.toggle_pause();
+    update_title();
   }
+  void send(kb::Code code) override { keys_.push(code); }
 
   void set_fast_forward(bool on) {
     if (state_.set_fast_forward(on)) update_title();
@@ -397,7 +381,7 @@ class SdlWindow final : public Presenter, public dos::KeySource {
     return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   }
 
-  void toggle_fullscreen() {
+  void toggle_fullscreen() override {
     const bool full = fullscreen();
     keep_first_ = false;
     if (!full) {
