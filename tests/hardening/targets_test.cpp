@@ -35,6 +35,21 @@ std::map<std::string, std::string> quick(std::map<std::string, std::string> env)
   return env;
 }
 
+constexpr const char* kUnshare = "/usr/bin/unshare";
+bool can_unshare() {
+  return ::geteuid() == 0 && fs::exists(kUnshare);
+}
+
+// `script` by /bin/sh in a mount namespace of its own (nothing it mounts is seen outside),
+// with the built `program` as $0 and `args` as $1, $2, ...
+testkit::RunResult in_own_mounts(const std::string& script, const std::string& program,
+                                 const std::vector<std::string>& args = {}) {
+  std::vector<std::string> all{"-m", "--propagation", "private", "/bin/sh", "-c", script};
+  all.push_back((testkit::bin_dir() / program).string());
+  all.insert(all.end(), args.begin(), args.end());
+  return testkit::run_program({.program = kUnshare, .env = quick({}), .args = all}, kDeadline);
+}
+
 void expect_one_line_refusal(const testkit::RunResult& o, const std::string& names) {
   ASSERT_FALSE(o.timed_out);
   EXPECT_EQ(o.exit_code, 64) << o.err;
@@ -141,19 +156,14 @@ TEST(Targets, AFolderThatIsAFileIsRefused) {
 // A read-only folder, in a mount namespace of the run's own: the run ends at once with
 // 74, so the recording beside it is never begun.
 TEST(Targets, AFolderThatTakesNoFileEndsTheRunAtOnce) {
-  if (::geteuid() != 0 || !fs::exists("/usr/bin/unshare")) GTEST_SKIP() << "needs root and unshare";
+  if (!can_unshare()) GTEST_SKIP() << "needs root and unshare";
   testkit::TempDir dir;
   fs::create_directory(dir.path() / "ro");
   const std::string script =
       "mount -t tmpfs -o ro,size=16k vgademo-test \"$1/ro\" || exit 77; "
       "VGADEMO_SCREENSHOT=\"$1/ro/x.png\" VGADEMO_RECORD=\"$1/beside.gif\" \"$0\"; "
       "echo \"exit=$?\"; ls -A \"$1\"";
-  const testkit::RunResult o = testkit::run_program(
-      {.program = "/usr/bin/unshare",
-       .env = quick({}),
-       .args = {"-m", "--propagation", "private", "/bin/sh", "-c", script,
-                (testkit::bin_dir() / "picture").string(), dir.path().string()}},
-      kDeadline);
+  const testkit::RunResult o = in_own_mounts(script, "picture", {dir.path().string()});
   if (o.exit_code == 77 || (o.exit_code != 0 && o.out.empty()))
     GTEST_SKIP() << "no tmpfs can be mounted here: " << o.err;
   EXPECT_EQ(o.out, "exit=74\nro\n");
@@ -164,7 +174,7 @@ TEST(Targets, AFolderThatTakesNoFileEndsTheRunAtOnce) {
 // Device targets in a private mount namespace over a throwaway /dev: nothing of the
 // host's /dev is ever touched (the program only runs once /dev is a fresh tmpfs).
 TEST(Targets, ADeviceIsRefusedAndLeftAsItIs) {
-  if (::geteuid() != 0 || !fs::exists("/usr/bin/unshare")) GTEST_SKIP() << "needs root and unshare";
+  if (!can_unshare()) GTEST_SKIP() << "needs root and unshare";
   const std::string script =
       "mount -t tmpfs -o size=64k vgademo-test /dev || exit 77; "
       "test \"$(stat -f -c %T /dev)\" = tmpfs || exit 77; "
@@ -172,12 +182,7 @@ TEST(Targets, ADeviceIsRefusedAndLeftAsItIs) {
       "for v in VGADEMO_SCREENSHOT VGADEMO_RECORD; do "
       "  env \"$v=/dev/null\" \"$0\"; echo \"exit=$?\"; stat -c %F /dev/null; "
       "done; ls -A /dev";
-  const testkit::RunResult o =
-      testkit::run_program({.program = "/usr/bin/unshare",
-                            .env = quick({}),
-                            .args = {"-m", "--propagation", "private", "/bin/sh", "-c", script,
-                                     (testkit::bin_dir() / "dots").string()}},
-                           kDeadline);
+  const testkit::RunResult o = in_own_mounts(script, "dots");
   if (o.exit_code != 0) GTEST_SKIP() << "no private mount namespace here: " << o.err;
   EXPECT_EQ(o.out, "exit=64\ncharacter special file\nexit=64\ncharacter special file\nnull\n");
   EXPECT_NE(o.err.find("/dev/null', which is a device"), std::string::npos) << o.err;
@@ -232,16 +237,15 @@ TEST(TemporaryNames, TwoWritersOfOneTargetNeverShareOne) {
 
 // Each the first process of a PID namespace of its own, so both have the same PID.
 TEST(TemporaryNames, TwoRunsInTwoPidNamespacesNeverShareOne) {
-  if (::geteuid() != 0 || !fs::exists("/usr/bin/unshare")) GTEST_SKIP() << "needs root and unshare";
-  if (testkit::run_program({.program = "/usr/bin/unshare", .args = {"-p", "-f", "/bin/true"}})
-          .exit_code != 0)
+  if (!can_unshare()) GTEST_SKIP() << "needs root and unshare";
+  if (testkit::run_program({.program = kUnshare, .args = {"-p", "-f", "/bin/true"}}).exit_code != 0)
     GTEST_SKIP() << "no PID namespaces here";
   testkit::TempDir dir;
   const fs::path gif = dir.path() / "run.gif";
   std::vector<std::unique_ptr<testkit::RunningProgram>> runs;
   for (int i = 0; i < 2; ++i)
     runs.push_back(std::make_unique<testkit::RunningProgram>(
-        testkit::Launch{.program = "/usr/bin/unshare",
+        testkit::Launch{.program = kUnshare,
                         // On the real clock the two runs overlap for their 3 s.
                         .env = quick({{"VGADEMO_RECORD", gif.string()}, {"VGADEMO_CLOCK", "real"}}),
                         .args = {"-p", "-f", (testkit::bin_dir() / "picture").string()}}));
@@ -340,7 +344,7 @@ TEST(UrlLikeNames, GiveALocalFileOrAClearRefusal) {
 
 TEST(FullDisk, AVideoIsNotKeptAndTheRunSaysNoSpace) {
   if (!hardening::have("ffmpeg")) GTEST_SKIP() << "no ffmpeg here";
-  if (::geteuid() != 0 || !fs::exists("/usr/bin/unshare")) GTEST_SKIP() << "needs root and unshare";
+  if (!can_unshare()) GTEST_SKIP() << "needs root and unshare";
   // The archive of the picture show is about 50 KB: its disk is smaller.
   for (const auto& [name, size] :
        {std::pair{"x.mp4", "128k"}, std::pair{"x.webm", "128k"}, std::pair{"x.mkv", "16k"}}) {
@@ -352,12 +356,7 @@ TEST(FullDisk, AVideoIsNotKeptAndTheRunSaysNoSpace) {
     const std::string script = std::string("mount -t tmpfs -o size=") + size +
                                " vgademo-test \"$1\" || exit 77; "
                                "VGADEMO_RECORD=\"$1/$2\" \"$0\"; echo \"exit=$?\"; ls -A \"$1\"";
-    const testkit::RunResult o = testkit::run_program(
-        {.program = "/usr/bin/unshare",
-         .env = quick({}),
-         .args = {"-m", "--propagation", "private", "/bin/sh", "-c", script,
-                  (testkit::bin_dir() / "picture").string(), small.string(), name}},
-        kDeadline);
+    const testkit::RunResult o = in_own_mounts(script, "picture", {small.string(), name});
     if (o.exit_code == 77 || (o.exit_code != 0 && o.out.empty()))
       GTEST_SKIP() << "no tmpfs can be mounted here: " << o.err;
     EXPECT_EQ(o.out, "exit=74\n") << "nothing left on the disk";
