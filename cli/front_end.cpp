@@ -43,7 +43,12 @@ constexpr KnownFlag kKnownFlags[] = {
      "the window presents in step with the display (default: on)"},
     {"VGADEMO_SCALE", "--scale", "nearest|sharp",
      "how the window scales the picture (default: nearest)"},
+    {"VGADEMO_FULLSCREEN", "--fullscreen", "[on|off]",
+     "the window starts fullscreen; alone it means on (default: off)"},
 };
+
+// The one option that may go without its value.
+constexpr std::string_view kFullscreen = "--fullscreen";
 
 constexpr char kFooter[] =
     "Each option sets the VGADEMO_* setting it names, over the environment's value.\n"
@@ -57,8 +62,10 @@ std::string per_program(const std::string& value, std::string_view program) {
 
 // The options every run takes, added to `app`.
 void add_run_options(CLI::App& app) {
-  for (const auto& f : flags())
-    app.add_option(f.name)->description(f.setting + ": " + f.help)->type_name(f.value);
+  for (const auto& f : flags()) {
+    CLI::Option* o = app.add_option(f.name)->description(f.setting + ": " + f.help)->type_name(f.value);
+    if (f.name == kFullscreen) o->expected(0, 1);
+  }
   app.add_flag("--headless")->description("the same as --display headless");
   app.allow_extras();
 }
@@ -105,7 +112,8 @@ std::optional<Environment> program_environment(const CLI::App& sub, const Enviro
   for (const auto& f : flags()) {
     const CLI::Option* o = sub.get_option(f.name);
     if (o->count() == 0) continue;
-    const std::string value = o->as<std::string>();
+    std::string value = o->as<std::string>();
+    if (value.empty() && f.name == kFullscreen) value = "on";
     if (value.empty()) return fail(f.name + " needs a value: " + f.value);
     child[f.setting] = value;
     given[f.setting] = f.name;

@@ -205,6 +205,10 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup,
     if (*v != "nearest" && *v != "sharp") bad("VGADEMO_SCALE", "nearest or sharp", *v);
     s.scale = *v == "sharp" ? Scale::sharp : Scale::nearest;
   }
+  if (auto v = get(lookup, "VGADEMO_FULLSCREEN")) {
+    if (*v != "on" && *v != "off") bad("VGADEMO_FULLSCREEN", "on or off", *v);
+    s.fullscreen = *v == "on";
+  }
   return s;
 }
 

@@ -30,6 +30,7 @@ struct Settings {
   uint32_t heap = 400000;
   bool vsync = true;  // the window presents in step with the display
   Scale scale = Scale::nearest;
+  bool fullscreen = false;  // the window (or the page) starts fullscreen
 };
 
 // A bad setting: `message` is the one line to say (it names the setting and what it

@@ -1,5 +1,6 @@
 #include "platform/screen/screen.h"
 
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -91,6 +92,28 @@ bool finish() {
   return ok;
 }
 
+void save_numbered_screenshot(std::string_view program) {
+  const vga::FrameView frame = vga::adapter().frame();
+  if (!frame.graphics) {
+    core::report("screenshot: the screen is in text mode, there is no picture to write");
+    return;
+  }
+  std::filesystem::path name;
+  for (int n = 1;; ++n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "-%03d.png", n);
+    name = std::string(program) + text;
+    std::error_code ec;
+    if (!std::filesystem::exists(name, ec) || n == 9999) break;
+  }
+  try {
+    write_png(name, frame);
+    core::report("screenshot " + name.string());
+  } catch (const OutputError& e) {
+    core::report(std::string("screenshot: ") + e.what());
+  }
+}
+
 void reset_screen() {
   detail::State& s = detail::state();
   for (auto& p : s.presenters) core::clock().remove_listener(p.get());
@@ -98,7 +121,6 @@ void reset_screen() {
   if (s.screenshots) vga::adapter().remove_mode_listener(s.screenshots.get());
   s.screenshots.reset();
   s.started_ok = true;
-  s.layout = {};
 }
 
 }  // namespace platform::screen

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "platform/core/core.h"
@@ -60,5 +61,39 @@ bool start(const core::Settings& settings, std::string_view program);
 bool finish();
 
 void reset_screen();
+
+// The keys of a live run (window or page) and what each does: F1 writes this list, and
+// --help shows it.
+struct LiveKey {
+  std::string_view keys, does;
+};
+inline constexpr LiveKey kLiveKeys[] = {
+    {"Esc", "stops the run (exit code 130), as closing the window does; stops a demo"},
+    {"P, Pause", "pauses the emulated PC, and resumes it"},
+    {"S", "while paused: one refresh on"},
+    {"Tab, held", "fast-forward, 8x"},
+    {"[ and ]", "half and twice the drawing speed (0.001 to 1000; max stays max)"},
+    {"N", "in vgademo demo: ends this program and goes on to the next"},
+    {"F11, Alt+Enter", "fullscreen and back"},
+    {"F12", "a screenshot, PROGRAM-001.png, -002.png, ... in the current directory"},
+    {"F1", "writes this list"},
+};
+// The list as lines "  KEYS  WHAT", the keys in a column of their own.
+inline std::string live_keys_text() {
+  std::string text;
+  for (const LiveKey& k : kLiveKeys)
+    text += "  " + std::string(k.keys) + std::string(16 - k.keys.size(), ' ') +
+            std::string(k.does) + "\n";
+  return text;
+}
+
+// Inside `vgademo demo` as its `place`-th program (1 to 4; 0: not in a demo). Kept over
+// resets; set by the runner from the front end's private argument.
+void set_demo_place(int place);
+
+// F12 of the window: the screen as `<program>-001.png`, -002, ... (the first free name)
+// in the current directory, named on stderr; in text mode, or when it cannot be written,
+// stderr says why and the run goes on.
+void save_numbered_screenshot(std::string_view program);
 
 }  // namespace platform::screen

@@ -1,6 +1,6 @@
 // The SDL2 window on a real X display (Xvfb in CI): what it shows, read back from the X
 // server with xwd; how it keeps time; its keys. Skipped where no display is there.
-#include "platform/screen/window.h"
+#include "platform/screen/live/live.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -689,7 +689,7 @@ TEST_F(Window, ReadKeyReadsTheWindowsKeyboard) {
       {"a letter", [] { push_text("a"); }, "a"},
       {"a Hungarian letter", [] { push_text("\xC3\xA1"); }, "\xA0"},
       {"Enter", [] { push_key(SDL_KEYDOWN, SDLK_RETURN); }, "\r"},
-      {"F1, two parts", [] { push_key(SDL_KEYDOWN, SDLK_F1); }, std::string("\0;", 2)},
+      {"F2, two parts", [] { push_key(SDL_KEYDOWN, SDLK_F2); }, std::string("\0<", 2)},
       {"left arrow, two parts", [] { push_key(SDL_KEYDOWN, SDLK_LEFT); }, std::string("\0K", 2)},
       {"Ctrl+C", [] { push_key(SDL_KEYDOWN, SDLK_c, KMOD_LCTRL); }, "\x03"},
       {"in the order typed", [] { push_text("x"), push_text("y"); }, "xy"},
