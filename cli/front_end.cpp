@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "platform/core/core.h"
+#include "platform/platform.h"
 
 namespace cli {
 
@@ -50,9 +51,9 @@ constexpr KnownFlag kKnownFlags[] = {
 // The one option that may go without its value.
 constexpr std::string_view kFullscreen = "--fullscreen";
 
-constexpr char kFooter[] =
+constexpr char kFooterText[] =
     "Each option sets the VGADEMO_* setting it names, over the environment's value.\n"
-    "A program's options: vgademo PROGRAM --help. More in man vgademo.";
+    "A program's options: vgademo PROGRAM --help. More in man vgademo.\n\n";
 
 // A relative or absolute FILE becomes PROGRAM-FILE in the same folder.
 std::string per_program(const std::string& value, std::string_view program) {
@@ -153,13 +154,17 @@ int run_demo(const Environment& child, Launcher& launcher, std::ostream& err) {
       err << "vgademo: the demo runs headless and shows nothing: --screenshot FILE or --record "
              "FILE keeps what it shows\n";
   }
+  int place = 0;
   for (const auto& p : kPrograms) {
-    ProgramRun run{std::string(p.name), {}, child};
+    // Which of the demo's programs it is: N then ends it with kExitDemoNext.
+    ProgramRun run{std::string(p.name), {std::string(kDemoArgument) + std::to_string(++place)},
+                   child};
     for (const char* setting : {"VGADEMO_SCREENSHOT", "VGADEMO_RECORD"}) {
       const auto it = run.env.find(setting);
       if (it != run.env.end() && !it->second.empty()) it->second = per_program(it->second, p.name);
     }
     const int code = launcher.run(run);
+    if (code == platform::core::kExitDemoNext) continue;
     if (code == platform::core::kExitUserQuit) {
       err << "vgademo: the demo stopped in " << p.name << '\n';
       return code;
@@ -207,14 +212,15 @@ int front_end(const std::vector<std::string>& args, const Environment& env, Laun
       "headless, with screenshots and recordings.",
       "vgademo");
   app.set_version_flag("--version", std::string("vgademo ") + VGADEMO_VERSION);
-  app.footer(kFooter);
+  const std::string footer = kFooterText + platform::keys_help();
+  app.footer(footer);
   app.require_subcommand(0, 1);
   app.allow_extras();
   std::vector<std::string> commands;
   for (const auto& p : kPrograms) {
     CLI::App* sub = app.add_subcommand(std::string(p.name), std::string(p.summary));
     add_run_options(*sub);
-    sub->footer(kFooter);
+    sub->footer(footer);
     commands.emplace_back(p.name);
   }
   CLI::App* triangles = app.get_subcommand("triangles");
@@ -227,7 +233,7 @@ int front_end(const std::vector<std::string>& args, const Environment& env, Laun
                                       "the four programs in order, each writing files "
                                       "of its own (scroller-FILE, triangles-FILE, ...)");
   add_run_options(*demo);
-  demo->footer(kFooter);
+  demo->footer(footer);
   app.add_subcommand("list", "the programs, each with its one-line description");
   commands.emplace_back("demo");
   commands.emplace_back("list");

@@ -76,7 +76,9 @@ class LiveScreen final : public Presenter, public dos::KeySource, public vga::Mo
   void act(const keyboard::Decision& d);
   void set_fast_forward(bool on);
   void changed();
-  void present(uint64_t index);
+  // `tell`: a refresh as it comes (a hold's first picture included), which the tests'
+  // hook hears of.
+  void present(uint64_t index, bool tell = false);
 
   std::unique_ptr<Backend> backend_;
   LiveOptions options_;
@@ -84,7 +86,7 @@ class LiveScreen final : public Presenter, public dos::KeySource, public vga::Mo
   RefreshPacing pacing_;
   keyboard::KeyBuffer keys_;
   uint64_t index_ = 0;
-  Steady::time_point last_present_{};
+  uint64_t told_ = 0;
   bool hidden_ = false, holding_ = false, stepping_ = false, redraw_ = false, closed_ = false;
   std::string shown_state_;
   // Keys as (key, letter): down since pressed in the window, and down from before it.

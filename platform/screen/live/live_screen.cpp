@@ -102,8 +102,7 @@ void LiveScreen::on_refresh(uint64_t index, core::Nanos) {
   switch (step) {
     case Step::present:
       take_events();
-      present(index);
-      if (const auto& hook = detail::state().presented_hook) hook(index, last_present_);
+      present(index, true);
       // Nothing else waits on the virtual clock: a back end that must yield does it here.
       if (!options_.real_clock) backend_->yield();
       break;
@@ -160,7 +159,7 @@ void LiveScreen::drain() {
 void LiveScreen::hold() {
   holding_ = true;
   changed();
-  present(index_);
+  present(index_, true);
   while (must_hold()) {
     backend_->wait(kHoldPoll);
     drain();
@@ -272,12 +271,16 @@ void LiveScreen::changed() {
   }
 }
 
-void LiveScreen::present(uint64_t index) {
+void LiveScreen::present(uint64_t index, bool tell) {
   redraw_ = false;
   const vga::FrameView frame = vga::adapter().frame();
   const Presented p = backend_->present(frame, rgb8_palette(frame), index);
   pacing_.presented(p.submitted, p.returned);
-  last_present_ = p.returned;
+  // The test's hook hears of each refresh once, when it is first shown.
+  if (tell && index > told_) {
+    told_ = index;
+    if (const auto& hook = detail::state().presented_hook) hook(index, p.returned);
+  }
 }
 
 }  // namespace platform::screen::live

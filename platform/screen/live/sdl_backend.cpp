@@ -8,6 +8,8 @@
 // screen's (live.h). It calls nothing of the program that loads it: what it needs comes
 // in the WindowRequest.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -80,12 +82,12 @@ kb::Press press_of(const SDL_KeyboardEvent& k) {
 }
 
 // The displays the environment names, each with SDL's video driver for it.
-struct Display {
+struct NamedDisplay {
   const char* driver;
   std::string where;  // as the user set it: "DISPLAY=:0"
 };
-std::vector<Display> named_displays() {
-  std::vector<Display> displays;
+std::vector<NamedDisplay> named_displays() {
+  std::vector<NamedDisplay> displays;
   if (const char* x = std::getenv("DISPLAY"); x && *x)
     displays.push_back({"x11", std::string("DISPLAY=") + x});
   if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w)
@@ -126,7 +128,7 @@ void start_video() {
   // Only the drivers of the displays named, one after the other: never SDL's offscreen
   // or dummy stand-ins, which would run on showing nothing.
   std::string tried;
-  for (const Display& d : named_displays()) {
+  for (const NamedDisplay& d : named_displays()) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, d.driver);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
       up = true;
@@ -137,6 +139,26 @@ void start_video() {
   throw OutputError(
       "cannot open a window: " +
       (tried.empty() ? std::string("neither DISPLAY nor WAYLAND_DISPLAY is set") : tried));
+}
+
+// The keys X holds down, by X key code, asked of the X library SDL has loaded (none where
+// the display is not X's). SDL itself sends no press for a key already down as a window
+// takes the keyboard, but X's key repeat then sends presses that SDL takes as new ones.
+std::set<unsigned> x_keys_down(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+  using QueryKeymap = int (*)(::Display*, char[32]);
+  static const auto query = [] {
+    void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    return x11 ? reinterpret_cast<QueryKeymap>(::dlsym(x11, "XQueryKeymap")) : nullptr;
+  }();
+  char keys[32] = {};
+  if (!query || !query(info.info.x11.display, keys)) return {};
+  std::set<unsigned> down;
+  for (unsigned code = 0; code < 256; ++code)
+    if (keys[code / 8] & (1 << (code % 8))) down.insert(code);
+  return down;
 }
 
 class SdlWindow final : public Backend {
@@ -152,9 +174,8 @@ class SdlWindow final : public Backend {
                                SDL_WINDOW_RESIZABLE);
     if (!window_) throw OutputError(std::string("cannot open a window: ") + SDL_GetError());
     start_renderer(request.vsync);
-    // Keys already down as the window opens are not pressed in it.
-    SDL_PumpEvents();
-    note_held_keys();
+    // X's own events, to know a key held from before the window had the keyboard.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
 
   ~SdlWindow() override {
@@ -227,14 +248,6 @@ class SdlWindow final : public Backend {
     if (report_) report_(line);
   }
 
-  // The keys SDL holds down now; their next press is the one they were already down for
-  // (SDL sends one for each key down as the window takes the keyboard).
-  void note_held_keys() {
-    int n = 0;
-    const Uint8* down = SDL_GetKeyboardState(&n);
-    for (int sc = 0; sc < n; ++sc)
-      if (down[sc]) held_.insert(static_cast<SDL_Scancode>(sc));
-  }
 
   std::optional<Event> event_of(const SDL_Event& e) {
     using T = Event::Type;
@@ -258,22 +271,29 @@ class SdlWindow final : public Backend {
           case SDL_WINDOWEVENT_SHOWN:
             return Event{T::visible};
           case SDL_WINDOWEVENT_FOCUS_GAINED:
-            // SDL has just marked down the keys held as the keyboard came: their presses
-            // follow this event.
-            note_held_keys();
+            // What is down now was pressed elsewhere: its presses here are repeats.
+            held_ = x_keys_down(window_);
             return std::nullopt;
           case SDL_WINDOWEVENT_FOCUS_LOST:
             return Event{T::focus_lost};
           default:
             return std::nullopt;
         }
+      case SDL_SYSWMEVENT:
+        // Each X key event comes just before SDL's own of it (SDL drops the release of a
+        // key it never saw go down).
+        if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11) {
+          const XEvent& x = e.syswm.msg->msg.x11.event;
+          if (x.type == KeyPress) next_held_ = held_.contains(x.xkey.keycode);
+          if (x.type == KeyRelease) held_.erase(x.xkey.keycode);
+        }
+        return std::nullopt;
       case SDL_KEYDOWN: {
         Event ours{T::press, press_of(e.key)};
-        ours.held = held_.erase(e.key.keysym.scancode) > 0 && !ours.press.repeat;
+        ours.held = std::exchange(next_held_, false);
         return ours;
       }
       case SDL_KEYUP:
-        held_.erase(e.key.keysym.scancode);
         return Event{T::release, press_of(e.key)};
       case SDL_TEXTINPUT: {
         Event ours{T::text};
@@ -510,7 +530,8 @@ class SdlWindow final : public Backend {
   SDL_Point windowed_at_{};
   bool keep_first_ = true;
   bool render_failed_ = false;
-  std::set<SDL_Scancode> held_;
+  std::set<unsigned> held_;  // X key codes down from before the window had the keyboard
+  bool next_held_ = false;
 };
 
 }  // namespace
