@@ -27,7 +27,11 @@ LiveOptions options_for(std::string_view program, const core::Settings& settings
   const int place = detail::state().demo_place;
   // Once a process, on a terminal, and in a demo only for its first program.
   static bool told = false;
+#ifdef __EMSCRIPTEN__
+  const bool terminal = false;  // the page shows its own keys; its stderr is the run's output
+#else
   const bool terminal = core::streams().err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
+#endif
   LiveOptions o;
   o.program = std::string(program);
   o.speed = settings.speed;

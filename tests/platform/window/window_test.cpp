@@ -845,4 +845,34 @@ TEST_F(Window, NEndsADemosProgramForTheNext) {
   }
 }
 
+// On a terminal the first window names the key that lists the others; a demo's later
+// programs, and a stderr that is no terminal, get no such line.
+TEST_F(Window, OnATerminalTheFirstWindowNamesTheKeyHelp) {
+  if (std::system("command -v script >/dev/null") != 0) GTEST_SKIP() << "no script(1)";
+  dir_.copy_from_disk("VGA.BGI");
+  const std::string run = "DISPLAY=" + desktop().name() +
+                          " VGADEMO_DISPLAY=window VGADEMO_CLOCK=virtual VGADEMO_SPEED=max "
+                          "VGADEMO_DRIVE_C=" +
+                          dir_.path().string() + " " + (testkit::bin_dir() / "dots").string();
+  const std::pair<std::string, bool> cases[] = {
+      {run, true}, {run + " --front-end-demo=1", true}, {run + " --front-end-demo=2", false}};
+  for (const auto& [command, says] : cases) {
+    SCOPED_TRACE(command);
+    const auto r = testkit::run_program(
+        {.program = "/usr/bin/script", .args = {"-qec", command, "/dev/null"}},
+        std::chrono::seconds(30));
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(r.out.find("vgademo: dots: F1 lists the keys") != std::string::npos, says) << r.out;
+  }
+  // Not on a terminal.
+  const auto r = testkit::run_program(
+      {.program = "dots",
+       .env = {{"DISPLAY", desktop().name()}, {"VGADEMO_DISPLAY", "window"},
+               {"VGADEMO_CLOCK", "virtual"}, {"VGADEMO_SPEED", "max"},
+               {"VGADEMO_DRIVE_C", dir_.path().string()}}},
+      std::chrono::seconds(30));
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
+}
+
 }  // namespace
