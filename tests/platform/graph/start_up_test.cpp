@@ -206,7 +206,9 @@ TEST(DriverLookup, AFileTheDriveRefusesIsNoDriverAndNoFont) {
         EXPECT_EQ(GraphResult(), grFontNotFound);
       });
       EXPECT_EQ(code, 0);
-      if (!font) EXPECT_EQ(driver, grFileNotFound);
+      if (!font) {
+        EXPECT_EQ(driver, grFileNotFound);
+      }
       EXPECT_EQ(platform::vga::adapter().graphics(), font);
       EXPECT_EQ(m.console.err(), "");
     }
