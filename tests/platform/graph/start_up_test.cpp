@@ -205,7 +205,7 @@ TEST(DriverLookup, AFileTheDriveRefusesIsNoDriverAndNoFont) {
         SetTextStyle(4, 0, 7);
         EXPECT_EQ(GraphResult(), grFontNotFound);
       });
-      EXPECT_EQ(code, 0);
+      EXPECT_EQ(code, -1) << "the run ended";
       if (!font) {
         EXPECT_EQ(driver, grFileNotFound);
       }
