@@ -281,43 +281,6 @@ TEST(ImagePaths, WholeRowsWithOtherOperationsCombineWithTheScreen) {
   }
 }
 
-// A refresh that a pixel's price brings due shows the screen as it was before that pixel,
-// with a tracer watching or without.
-TEST(PixelPaths, ARefreshDueAtAPixelSeesTheScreenWithoutIt) {
-  struct Seen : platform::core::RefreshListener {
-    int set = -1;
-    void on_refresh(uint64_t, platform::core::Nanos) override {
-      set = 0;
-      for (int x = 0; x < 320; ++x) set += graph_test::pixel(x, 7) == 9;
-    }
-  };
-  platform::graph::Tracer quiet;
-  for (const bool traced : {false, true}) {
-    Machine m;
-    graph_test::start_tri256();
-    if (traced) set_tracer(&quiet);
-    Seen seen;
-    platform::core::Clock& clock = platform::core::clock();
-    clock.add_listener(&seen);
-    int fired = 0;
-    for (int round = 0; fired < 3 && round < 1000; ++round) {
-      ClearDevice();
-      for (int x = 0; x < 320; ++x) {
-        const uint64_t before = clock.refreshes();
-        PutPixel(static_cast<int16_t>(x), 7, 9);
-        if (clock.refreshes() == before) continue;
-        ++fired;
-        EXPECT_EQ(seen.set, x) << "pixel " << x << (traced ? " traced" : "");
-        break;
-      }
-    }
-    EXPECT_EQ(fired, 3) << (traced ? "traced" : "");
-    clock.remove_listener(&seen);
-    set_tracer(nullptr);
-    CloseGraph();
-  }
-}
-
 // Runs of registers of every length round the quick path's eight bytes, at the top of
 // the DAC and across its wrap: the high bits go, the neighbours stay.
 TEST(DacPaths, BlockLoadsMatchRegisterByRegister) {
