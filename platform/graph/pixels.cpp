@@ -21,12 +21,12 @@ inline void store(const detail::State& s, int16_t x, int16_t y, uint16_t colour)
   s.clock->charge(s.put_pixel_price);
 }
 
-[[gnu::noinline]] void put_pixel_at_refresh() { detail::g_state.clock->settle(); }
+[[gnu::noinline]] void put_pixel_at_refresh() { detail::state().clock->settle(); }
 
 }  // namespace
 
 void PutPixel(int16_t x, int16_t y, uint16_t colour) {
-  detail::State& s = detail::g_state;
+  detail::State& s = detail::state();
   if (!s.on || s.tracer) [[unlikely]]
     return put_pixel_watched(x, y, colour);
   store(s, x, y, colour);
