@@ -22,6 +22,12 @@
 // for each pixel a fill or ClearDevice sets, `image_pixel` for each pixel GetImage reads
 // from the screen or PutImage writes.
 //
+// The refresh rule: an operation draws first and charges after, since its price is the
+// pixels it set. So a refresh that falls due inside an operation (its charge brings it
+// due) sees the operation done, whole, as does every refresh after it; none sees it half
+// done or not begun. The same holds for every drawing call: PutPixel, Line, Rectangle,
+// FillPoly, PutImage, ClearDevice.
+//
 // Drawing is cut at the screen's edges (the viewport is the whole screen). Colours are
 // kept as given and masked to the mode's colour count when drawn.
 //
