@@ -33,7 +33,7 @@ constexpr KnownFlag kKnownFlags[] = {
     {"VGADEMO_CLOCK", "--clock", "real|virtual",
      "wait for real time, or never wait (default: real with a window)"},
     {"VGADEMO_SCREENSHOT", "--screenshot", "FILE",
-     "a PNG of the screen each time graphics close, and at the end"},
+     "a PNG of the screen each time graphics close, and at the end (- for standard output)"},
     {"VGADEMO_RECORD", "--record", "FILE", "the run as it was shown: a .gif, .mp4, .webm or .mkv"},
     {"VGADEMO_TIME", "--time", "HH:MM:SS.cc", "the time of day at start (default: the host's)"},
     {"VGADEMO_ADAPTER", "--adapter", "vga|ega|cga|herc|none",
@@ -43,6 +43,10 @@ constexpr KnownFlag kKnownFlags[] = {
      "the window presents in step with the display (default: on)"},
     {"VGADEMO_SCALE", "--scale", "nearest|sharp",
      "how the window scales the picture (default: nearest)"},
+    {"VGADEMO_CAPTURE", "--capture", "exact|shown",
+     "screenshots and GIFs at the mode's size, or at 4:3 as shown (default: exact)"},
+    {"VGADEMO_SHOT_DIR", "--shot-dir", "DIR",
+     "the folder F12's screenshots go into (default: the current one)"},
 };
 
 constexpr char kFooter[] =
@@ -147,6 +151,11 @@ int run_demo(const Environment& child, Launcher& launcher, std::ostream& err) {
   }
   for (const auto& p : kPrograms) {
     ProgramRun run{std::string(p.name), {}, child};
+    if (value("VGADEMO_SCREENSHOT") == platform::core::kStandardOutput) {
+      err << "vgademo: the demo writes a screenshot of each program, which standard output "
+             "cannot keep apart: --screenshot FILE names them scroller-FILE, ...\n";
+      return platform::core::kExitBadSetting;
+    }
     for (const char* setting : {"VGADEMO_SCREENSHOT", "VGADEMO_RECORD"}) {
       const auto it = run.env.find(setting);
       if (it != run.env.end() && !it->second.empty()) it->second = per_program(it->second, p.name);

@@ -1,4 +1,7 @@
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
 
 #include <charconv>
 #include <cmath>
@@ -80,6 +83,15 @@ bool same_output(const std::filesystem::path& a, const std::filesystem::path& b)
          ::stat(dir(b).c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// A name that says another image type: a PNG written under it would be misread.
+bool other_image_type(const std::filesystem::path& p) {
+  std::string ext = p.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* other : {".jpg", ".jpeg", ".gif", ".bmp", ".webp"})
+    if (ext == other) return true;
+  return false;
+}
+
 }  // namespace
 
 std::string printable(std::string_view value) {
@@ -155,8 +167,23 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup,
                           " writes files, which the browser build does not: the page's Save "
                           "button (F12) saves the screen"};
 #endif
-  if (auto v = get(lookup, "VGADEMO_SCREENSHOT"))
-    s.screenshot = output_path("VGADEMO_SCREENSHOT", *v, "the path of a PNG file");
+  if (auto v = get(lookup, "VGADEMO_SCREENSHOT")) {
+    const std::string accepts = "the path of a PNG file, or - for standard output";
+    if (*v == kStandardOutput) {
+      // A picture is no text to show: on a terminal it would only garble the screen.
+      if (::isatty(STDOUT_FILENO) == 1)
+        throw SettingsError{
+            "VGADEMO_SCREENSHOT accepts - only when standard output is not a terminal: "
+            "redirect it to a file or a pipe (> shot.png)"};
+      s.screenshot = std::filesystem::path(kStandardOutput);
+    } else {
+      auto p = output_path("VGADEMO_SCREENSHOT", *v, accepts);
+      if (other_image_type(p))
+        throw SettingsError{"VGADEMO_SCREENSHOT accepts " + accepts + ", not '" + printable(*v) +
+                            "': screenshots are PNG, so name it .png (or give no extension)"};
+      s.screenshot = p;
+    }
+  }
 
   if (auto v = get(lookup, "VGADEMO_RECORD")) {
     const std::string accepts = "the path of a .gif, .mp4, .webm or .mkv file";
@@ -164,7 +191,7 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup,
     const auto ext = p.extension().string();
     if (ext != ".gif" && ext != ".mp4" && ext != ".webm" && ext != ".mkv")
       bad("VGADEMO_RECORD", accepts, *v);
-    if (s.screenshot && same_output(*s.screenshot, p))
+    if (s.screenshot && *s.screenshot != kStandardOutput && same_output(*s.screenshot, p))
       bad("VGADEMO_RECORD", "a path other than VGADEMO_SCREENSHOT's", *v);
     s.record = p;
   }
@@ -204,6 +231,23 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup,
   if (auto v = get(lookup, "VGADEMO_SCALE")) {
     if (*v != "nearest" && *v != "sharp") bad("VGADEMO_SCALE", "nearest or sharp", *v);
     s.scale = *v == "sharp" ? Scale::sharp : Scale::nearest;
+  }
+
+  if (auto v = get(lookup, "VGADEMO_CAPTURE")) {
+    if (*v != "exact" && *v != "shown") bad("VGADEMO_CAPTURE", "exact or shown", *v);
+    s.capture = *v == "shown" ? Capture::shown : Capture::exact;
+  }
+#ifdef __EMSCRIPTEN__
+  if (get(lookup, "VGADEMO_SHOT_DIR"))
+    throw SettingsError{
+        "VGADEMO_SHOT_DIR names a folder to write in, which the browser build does not: the "
+        "page's Save button (F12) saves the screen"};
+#endif
+  if (auto v = get(lookup, "VGADEMO_SHOT_DIR")) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(*v, ec))
+      bad("VGADEMO_SHOT_DIR", "a directory that exists", *v);
+    s.shot_dir = *v;
   }
   return s;
 }

@@ -16,6 +16,11 @@ enum class Display { headless, window };
 enum class ClockMode { real, virtual_time };
 enum class AdapterKind { vga, ega, cga, herc, none };
 enum class Scale { nearest, sharp };  // how the window scales the picture
+// Pictures at the mode's own size (exact), or at 4:3 as the monitor showed them (shown).
+enum class Capture { exact, shown };
+
+// VGADEMO_SCREENSHOT's name for standard output.
+inline constexpr std::string_view kStandardOutput = "-";
 
 // All VGADEMO_* settings, parsed and checked. The programs never see these.
 struct Settings {
@@ -30,6 +35,8 @@ struct Settings {
   uint32_t heap = 400000;
   bool vsync = true;  // the window presents in step with the display
   Scale scale = Scale::nearest;
+  Capture capture = Capture::exact;  // screenshots, F12 and GIFs
+  std::filesystem::path shot_dir = ".";  // where F12 writes
 };
 
 // A bad setting: `message` is the one line to say (it names the setting and what it
