@@ -143,7 +143,7 @@ int16_t InstallUserDriver(std::string_view name, DetectHook hook) {
   return static_cast<int16_t>(kFirstUserDriver + s.user_drivers.size() - 1);
 }
 
-void InitGraph(int16_t& driver, int16_t& mode, std::string_view path, std::source_location caller) {
+void InitGraph(int16_t& driver, int16_t& mode, std::string_view path) {
   detail::charge();
   detail::State& s = g_state;
   // A failure leaves graphics as they were: off, or the mode already on.
@@ -177,9 +177,8 @@ void InitGraph(int16_t& driver, int16_t& mode, std::string_view path, std::sourc
   const std::string name = driver_name(d);
   if (name.empty()) return fail(grInvalidDriver);
   const detail::FoundFile where = detail::find_library_file(path, name + ".BGI");
-  if (where.error == dos::kFileNotFound) return fail(grFileNotFound);
-  // A file there that the drive refuses ends the run as the programs' own files do.
-  if (where.error != 0) dos::RunError(where.error, caller);
+  // One the drive refuses cannot be read either: no driver, whatever the reason.
+  if (where.error != 0) return fail(grFileNotFound);
   const detail::LoadedDriver loaded = detail::load_driver_file(where.value.fd.get(), name);
   if (loaded.error == detail::LoadError::unreadable) return fail(grFileNotFound);
   if (!loaded.ok()) return fail(grInvalidDriver);
