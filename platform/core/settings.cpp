@@ -168,7 +168,7 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup,
                           "button (F12) saves the screen"};
 #endif
   if (auto v = get(lookup, "VGADEMO_SCREENSHOT")) {
-    const std::string accepts = "the path of a PNG file, or - for standard output";
+    const std::string accepts = "the path of a PNG file";
     if (*v == kStandardOutput) {
       // A picture is no text to show: on a terminal it would only garble the screen.
       if (::isatty(STDOUT_FILENO) == 1)
@@ -179,8 +179,9 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup,
     } else {
       auto p = output_path("VGADEMO_SCREENSHOT", *v, accepts);
       if (other_image_type(p))
-        throw SettingsError{"VGADEMO_SCREENSHOT accepts " + accepts + ", not '" + printable(*v) +
-                            "': screenshots are PNG, so name it .png (or give no extension)"};
+        throw SettingsError{"VGADEMO_SCREENSHOT accepts " + accepts +
+                            " (or - for standard output), not '" + printable(*v) +
+                            "': screenshots are PNG, so name it .png"};
       s.screenshot = p;
     }
   }
