@@ -128,6 +128,11 @@ int run_demo(const Environment& child, Launcher& launcher, std::ostream& err) {
   }
   for (const auto& p : kPrograms) {
     ProgramRun run{std::string(p.name), {}, child};
+    if (value("VGADEMO_SCREENSHOT") == platform::core::kStandardOutput) {
+      err << "vgademo: the demo writes a screenshot of each program, which standard output "
+             "cannot keep apart: --screenshot FILE names them scroller-FILE, ...\n";
+      return platform::core::kExitBadSetting;
+    }
     for (const char* setting : {"VGADEMO_SCREENSHOT", "VGADEMO_RECORD"}) {
       const auto it = run.env.find(setting);
       if (it != run.env.end() && !it->second.empty()) it->second = per_program(it->second, p.name);

@@ -3,9 +3,9 @@
 // mp4, webm: each frame is scaled nearest-neighbour to 1280 x 960, the 4:3 screen every
 // mode fills, so one video can hold modes of any size. It is made here in the video's own
 // form (4:2:0 BT.709, which ordinary players take), straight from the mode's colours, and
-// sent raw to an ffmpeg child that only encodes it, near-lossless (constant rate factor
-// 10), with the fastest settings on several threads: the encoder is what a headless
-// recording waits for. (Left to ffmpeg, the scaling and the conversion take longer than
+// sent raw to an ffmpeg child that only encodes it on several threads: the mp4 for
+// sharing (encoder_arguments says how), the webm near-lossless (constant rate factor 10)
+// with the fastest settings; the encoder is what a headless recording waits for. (Left to ffmpeg, the scaling and the conversion take longer than
 // the encoding.)
 //
 // mkv, the archive: each frame goes as a 24-bit BMP at the mode's own size and is stored
@@ -82,6 +82,50 @@ std::filesystem::path find_on_path(const std::string& program) {
   return {};
 }
 
+// ffmpeg's whole command line for `container` ("mp4", "webm" or "mkv"), the frames on
+// its standard input, the file at `output` (a file: URL).
+//
+// mp4, for sharing: H.264 High, 4:2:0 BT.709, at most 10 MB for the scroller's 36 s and
+// no slower than real time on 4 cores. x264 tuned for flat pictures with hard edges
+// (animation: more reference frames and B-frames, less psychovisual noise), without the
+// deblocking filter, which only smears the edges of whole-colour blocks, and with
+// adaptive quantisation biased to dark areas, where the bars' gradients lose most; at
+// quality 19 that keeps the scroller's run within SSIM 0.916 of the exact frames in
+// 9.4 MB (bench/README.md has what else was tried). The index goes before the frames
+// (+faststart), so a page plays it while it loads.
+std::vector<std::string> encoder_arguments(const std::string& ffmpeg,
+                                           const std::string& container,
+                                           const std::string& output) {
+  const std::string threads = kEncoderThreads;
+  std::vector<std::string> args{ffmpeg, "-hide_banner", "-loglevel", "error", "-y"};
+  if (container == "mkv") {
+    args.insert(args.end(), {"-f", "image2pipe", "-c:v", "bmp", "-framerate", "70086/1000"});
+    args.insert(args.end(), {"-i", "pipe:0", "-c:v", "libx264rgb", "-qp", "0"});
+    args.insert(args.end(), {"-preset", "ultrafast", "-threads", threads, "-aspect", "4:3"});
+    args.insert(args.end(), {"-f", "matroska"});
+  } else {
+    const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", size});
+    args.insert(args.end(), {"-framerate", "70086/1000", "-i", "pipe:0"});
+    args.insert(args.end(), {"-colorspace", "bt709", "-color_primaries", "bt709"});
+    args.insert(args.end(), {"-color_trc", "bt709", "-color_range", "tv"});
+    if (container == "mp4") {
+      args.insert(args.end(), {"-c:v", "libx264", "-profile:v", "high", "-preset", "fast"});
+      args.insert(args.end(), {"-tune", "animation", "-crf", "19", "-aq-mode", "3"});
+      args.insert(args.end(), {"-x264-params", "no-deblock=1"});
+      args.insert(args.end(), {"-threads", threads, "-movflags", "+faststart", "-f", "mp4"});
+    } else {
+      args.insert(args.end(), {"-c:v", "libvpx-vp9", "-crf", "10", "-b:v", "0"});
+      args.insert(args.end(), {"-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1"});
+      // 1280 wide takes four tile columns (each at least 256 pixels).
+      args.insert(args.end(), {"-tile-columns", "2", "-threads", threads, "-f", "webm"});
+    }
+  }
+  // A URL of the file itself: no name is read as an option or another protocol.
+  args.push_back(output);
+  return args;
+}
+
 class FfmpegWriter final : public Recording {
  public:
   FfmpegWriter(const std::filesystem::path& path, const std::string& container)
@@ -91,31 +135,8 @@ class FfmpegWriter final : public Recording {
       throw OutputError("recording " + shown(path) +
                         " needs ffmpeg, which is not installed (no ffmpeg on PATH)");
 
-    const std::string threads = kEncoderThreads;
-    std::vector<std::string> args{ffmpeg.string(), "-hide_banner", "-loglevel", "error", "-y"};
-    if (archive_) {
-      args.insert(args.end(), {"-f", "image2pipe", "-c:v", "bmp", "-framerate", "70086/1000"});
-      args.insert(args.end(), {"-i", "pipe:0", "-c:v", "libx264rgb", "-qp", "0"});
-      args.insert(args.end(), {"-preset", "ultrafast", "-threads", threads, "-aspect", "4:3"});
-      args.insert(args.end(), {"-f", "matroska"});
-    } else {
-      const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
-      args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", size});
-      args.insert(args.end(), {"-framerate", "70086/1000", "-i", "pipe:0"});
-      args.insert(args.end(), {"-colorspace", "bt709", "-color_primaries", "bt709"});
-      args.insert(args.end(), {"-color_trc", "bt709", "-color_range", "tv"});
-      if (container == "mp4") {
-        args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "10"});
-        args.insert(args.end(), {"-threads", threads, "-f", "mp4"});
-      } else {
-        args.insert(args.end(), {"-c:v", "libvpx-vp9", "-crf", "10", "-b:v", "0"});
-        args.insert(args.end(), {"-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1"});
-        // 1280 wide takes four tile columns (each at least 256 pixels).
-        args.insert(args.end(), {"-tile-columns", "2", "-threads", threads, "-f", "webm"});
-      }
-    }
-    // A URL of the file itself: no name is read as an option or another protocol.
-    args.push_back("file:" + out_.temporary().string());
+    std::vector<std::string> args =
+        encoder_arguments(ffmpeg.string(), container, "file:" + out_.temporary().string());
 
     int sockets[2], errors[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) fail_to_start(errno);

@@ -84,7 +84,7 @@ class GifWriter final : public Recording {
 
   // Begun now, so an unwritable place is said before the run, not after it.
   explicit GifWriter(const std::filesystem::path& path)
-      : Recording(path, kSamplePeriod), out_(path) {
+      : Recording(path, kSamplePeriod, core::settings().capture), out_(path) {
     std::setvbuf(out_.stream(), nullptr, _IOFBF, 1 << 20);
   }
   ~GifWriter() override { abandon(); }

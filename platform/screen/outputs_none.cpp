@@ -10,6 +10,10 @@ std::uintmax_t write_png(const std::filesystem::path&, const vga::FrameView&) {
   throw OutputError("the browser build writes no screenshots (the page's Save button does)");
 }
 
+std::vector<uint8_t> png_bytes(const vga::FrameView&) {
+  throw OutputError("the browser build writes no screenshots (the page's Save button does)");
+}
+
 void check_target(const std::filesystem::path&) {
   throw OutputError("the browser build writes no files");
 }

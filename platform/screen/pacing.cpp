@@ -36,25 +36,7 @@ std::string RunState::title() const {
 }
 
 void RunState::screenshot() const {
-  const vga::FrameView frame = vga::adapter().frame();
-  if (!frame.graphics) {
-    core::report("screenshot: the screen is in text mode, there is no picture to write");
-    return;
-  }
-  std::filesystem::path name;
-  for (int n = 1;; ++n) {
-    char text[16];
-    std::snprintf(text, sizeof text, "-%03d.png", n);
-    name = program_ + text;
-    std::error_code ec;
-    if (!std::filesystem::exists(name, ec) || n == 9999) break;
-  }
-  try {
-    write_png(name, frame);
-    core::report("screenshot " + name.string());
-  } catch (const OutputError& e) {
-    core::report(std::string("screenshot: ") + e.what());
-  }
+  take_numbered_screenshot(program_);
 }
 
 void RunState::resumed() const {

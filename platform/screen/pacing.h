@@ -45,9 +45,7 @@ class RunState {
   void toggle_pause() { paused_ = !paused_; }
   // The pause has been held and is over: the pacer starts afresh.
   void resumed() const;
-  // F12: the screen as `<program>-001.png`, -002, ... (the first free name) in the
-  // current directory, named on stderr; in text mode, or when it cannot be written,
-  // stderr says why and the run goes on.
+  // F12: take_numbered_screenshot (screen.h).
   void screenshot() const;
   // True when it changed (the title is then new). A presenter that closes while
   // fast-forwarding sets it off, so the pacer is left at rate 1.

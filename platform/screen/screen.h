@@ -19,7 +19,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/core.h"
 #include "platform/vga/vga.h"
@@ -44,6 +46,27 @@ std::array<Rgb8, 256> rgb8_palette(const vga::FrameView& frame);
 // temporary name beside `path` and renamed, so a reader never sees half a file. Returns
 // the file's size. Throws OutputError.
 std::uintmax_t write_png(const std::filesystem::path& path, const vga::FrameView& frame);
+
+// The PNG of `frame`, in memory (for standard output). Throws OutputError.
+std::vector<uint8_t> png_bytes(const vga::FrameView& frame);
+
+// VGADEMO_CAPTURE=shown's size for a mode: the picture at 4:3, each screen pixel
+// `column_factor` pixels across and, down, the rows under the output rows' centres; a
+// screenshot and a GIF differ (shown.cpp says which sizes and why).
+struct ShownSize {
+  int width = 0, height = 0, column_factor = 1;
+};
+enum class ShownFor { still, moving };
+ShownSize shown_size(int width, int height, vga::PixelAspect aspect, ShownFor use);
+// `frame` as `capture` keeps it: itself when exact; when shown, at shown_size with a
+// pixel aspect of 1:1, its pixels in `storage`.
+vga::FrameView as_captured(const vga::FrameView& frame, core::Capture capture,
+                           std::vector<uint8_t>& storage, ShownFor use = ShownFor::still);
+
+// F12: the screen as captured (VGADEMO_CAPTURE) into VGADEMO_SHOT_DIR, as
+// `<program>-001.png`, -002, ... (the first free name), its whole path said on stderr; in
+// text mode, or when it cannot be written, stderr says why and the run goes on.
+void take_numbered_screenshot(const std::string& program);
 
 // A screenshot or recording could not be written.
 struct OutputError : std::runtime_error {

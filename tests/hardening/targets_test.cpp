@@ -337,9 +337,10 @@ TEST(UrlLikeNames, GiveALocalFileOrAClearRefusal) {
 TEST(FullDisk, AVideoIsNotKeptAndTheRunSaysNoSpace) {
   if (!hardening::have("ffmpeg")) GTEST_SKIP() << "no ffmpeg here";
   if (!can_unshare()) GTEST_SKIP() << "needs root and unshare";
-  // The archive of the picture show is about 50 KB: its disk is smaller.
+  // The archive of the picture show is about 50 KB, and its mp4 for sharing smaller than
+  // the old one: their disks are smaller still.
   for (const auto& [name, size] :
-       {std::pair{"x.mp4", "128k"}, std::pair{"x.webm", "128k"}, std::pair{"x.mkv", "16k"}}) {
+       {std::pair{"x.mp4", "16k"}, std::pair{"x.webm", "128k"}, std::pair{"x.mkv", "16k"}}) {
     SCOPED_TRACE(name);
     testkit::TempDir dir;
     const fs::path small = dir.path() / "small";
