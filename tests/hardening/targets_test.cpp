@@ -18,7 +18,7 @@
 
 #include "platform/graph/graph.h"
 #include "platform/platform.h"
-#include "platform/screen/output_file.h"
+#include "platform/screen/capture/output_file.h"
 #include "tests/hardening/hardening.h"
 #include "tests/testkit/testkit.h"
 

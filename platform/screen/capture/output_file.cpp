@@ -1,4 +1,4 @@
-#include "platform/screen/output_file.h"
+#include "platform/screen/capture/output_file.h"
 
 #include <fcntl.h>
 #include <sys/random.h>

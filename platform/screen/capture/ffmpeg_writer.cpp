@@ -1,0 +1,121 @@
+// VGADEMO_RECORD=*.mp4, *.webm or *.mkv: every refresh, at the refresh rate, through ffmpeg.
+//
+// The frames are made here (frame_encoders.cpp) and handed to an ffmpeg child that only
+// encodes them (ffmpeg_arguments.cpp, ffmpeg_child.cpp), by a thread of their own a few
+// frames behind (frame_sender.cpp). The child writes the temporary file of the output
+// writer, named to it as a file: URL of its absolute path, so no name is read as an
+// option or a protocol; it is renamed once ffmpeg has finished well. ffmpeg's exit status
+// and its stderr say whether it did.
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "platform/screen/capture/ffmpeg.h"
+#include "platform/screen/capture/output_file.h"
+#include "platform/screen/capture/recording.h"
+
+namespace platform::screen {
+
+namespace {
+
+class FfmpegWriter final : public Recording {
+ public:
+  FfmpegWriter(const std::filesystem::path& path, const std::string& container)
+      : Recording(path, 0), out_(path), archive_(container == "mkv"), bmp_(path) {
+    const auto ffmpeg = ffmpeg::find_on_path("ffmpeg");
+    if (ffmpeg.empty())
+      throw OutputError("recording " + shown(path) +
+                        " needs ffmpeg, which is not installed (no ffmpeg on PATH)");
+    // A URL of the file itself: no name is read as an option or another protocol.
+    child_.emplace(ffmpeg::arguments(ffmpeg, container, "file:" + out_.temporary().string()));
+    sender_.emplace(*child_);
+  }
+
+  ~FfmpegWriter() override { abandon(); }
+
+ protected:
+  void add(const Frame& p) override {
+    std::vector<uint8_t>& frame = free_frame();
+    if (make_frame(p, frame)) sender_->queue_frame();
+  }
+
+  void add_last(const Frame& p) override {
+    std::vector<uint8_t>& frame = free_frame();
+    if (!make_frame(p, frame)) return;
+    const std::vector<uint8_t>* last = sender_->last_frame();
+    if (!last || frame != *last) sender_->queue_frame();
+  }
+
+  void close(bool empty) override {
+    sender_->stop();
+    if (const int err = sender_->error(); err != 0) stopped(err);
+    child_->close_input();
+    child_->read_errors(true);
+    const int status = child_->wait();
+    if (empty) {
+      out_.abandon();
+      return;
+    }
+    if (status != 0 || !child_->last_error_line().empty()) {
+      out_.abandon();
+      throw OutputError("ffmpeg could not write " + shown(path()) + ": " + child_->why(status));
+    }
+    out_.commit();
+    committed(out_.size());
+    if (!bmp_.ended().empty()) throw OutputError(bmp_.ended());
+  }
+
+  void abandon() override {
+    if (sender_) {
+      sender_->drop();
+      sender_->stop();
+    }
+    if (child_) child_->end();
+    out_.abandon();
+  }
+
+  uint64_t frames() const override { return sender_ ? sender_->made() : 0; }
+
+ private:
+  bool make_frame(const Frame& p, std::vector<uint8_t>& frame) {
+    if (archive_) return bmp_.make(p, frame);
+    yuv_.make(p, frame);
+    return true;
+  }
+
+  // The buffer the next frame is made in, once the sender is done with it. Throws when
+  // sending has failed.
+  std::vector<uint8_t>& free_frame() {
+    std::vector<uint8_t>* frame = sender_->free_frame();
+    if (!frame) stopped(sender_->error());
+    return *frame;
+  }
+
+  // ffmpeg took no more frames: it has failed, and says why on stderr.
+  [[noreturn]] void stopped(int err) {
+    sender_->stop();
+    child_->close_input();
+    child_->read_errors(true);
+    const int status = child_->wait();
+    const std::string why = child_->last_error_line();
+    throw OutputError("ffmpeg stopped taking frames for " + shown(path()) + ": " +
+                      (why.empty() ? child_->why(status) + " (" + std::strerror(err) + ")" : why));
+  }
+
+  OutputFile out_;
+  const bool archive_;  // mkv: the mode's own size, every pixel kept
+  ffmpeg::YuvEncoder yuv_;
+  ffmpeg::BmpEncoder bmp_;
+  std::optional<ffmpeg::Child> child_;
+  // Declared after the child, so it stops before the child goes.
+  std::optional<ffmpeg::Sender> sender_;
+};
+
+}  // namespace
+
+std::unique_ptr<Presenter> make_ffmpeg_writer(const std::filesystem::path& path,
+                                              const std::string& container) {
+  return std::make_unique<FfmpegWriter>(path, container);
+}
+
+}  // namespace platform::screen
