@@ -4,6 +4,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/dos/dos.h"
@@ -72,6 +73,11 @@ int run_with(const core::Settings& settings, std::string_view name,
       code = e.code;
     } catch (const std::bad_alloc&) {
       return out_of_memory();
+    } catch (const std::system_error& e) {
+      // A thread or a process that could not start (a process limit): the outputs go.
+      screen::reset_screen();
+      core::report(std::string("cannot start: ") + e.what());
+      return core::kExitOutputFailed;
     } catch (const std::exception& e) {
       core::report(std::string("internal error: ") + e.what());
       code = core::kExitInternal;
@@ -86,6 +92,10 @@ int run_with(const core::Settings& settings, std::string_view name,
     return code;
   } catch (const std::bad_alloc&) {
     return out_of_memory();
+  } catch (const std::system_error& e) {
+    screen::reset_screen();
+    core::report(std::string("cannot start: ") + e.what());
+    return core::kExitOutputFailed;
   }
 }
 

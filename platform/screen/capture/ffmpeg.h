@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +27,15 @@ namespace platform::screen::ffmpeg {
 // The size every mp4 and webm frame is scaled to: the 4:3 screen every mode fills.
 constexpr int kWidth = 1280, kHeight = 960;
 
+// How long ffmpeg may go without progress (taking input, saying something, its file
+// growing) before it is given up as stuck.
+constexpr std::chrono::seconds kStuckAfter{5};
+
+// The descriptor ffmpeg writes the video to, and the URL it opens it by: the file vgademo
+// made and holds, reopened through the descriptor, so no name is ever looked up.
+constexpr int kOutputDescriptor = 3;
+constexpr const char* kOutputUrl = "file:/proc/self/fd/3";
+
 // The first executable regular file `program` on PATH, or empty.
 std::filesystem::path find_on_path(const std::string& program);
 
@@ -35,11 +45,12 @@ std::vector<std::string> arguments(const std::filesystem::path& ffmpeg,
                                    const std::string& container, const std::string& output);
 
 // A running ffmpeg. Its stdin is a socket, so a child that dies is an error to report
-// (EPIPE), not a signal that ends the program; stdout is /dev/null; stderr is a pipe.
+// (EPIPE), not a signal that ends the program; stdout is /dev/null; stderr is a pipe;
+// `output` is its descriptor kOutputDescriptor.
 class Child {
  public:
-  // Starts `args` (args[0] the program). Throws OutputError naming `what`.
-  explicit Child(std::vector<std::string> args);
+  // Starts `args` (args[0] the program). Throws OutputError.
+  Child(std::vector<std::string> args, int output);
   // Ends a child still running and reaps it.
   ~Child();
   Child(const Child&) = delete;
@@ -50,22 +61,33 @@ class Child {
   void close_input();
   // Its stderr (non-blocking), or -1 once read to the end.
   int errors() const { return errors_; }
-  // Takes what it has written on stderr; `to_end` waits for it to close the pipe.
-  void read_errors(bool to_end);
+  // Takes what it has written on stderr, without waiting; true if there was something.
+  bool read_errors();
   // The last line it wrote on stderr that says anything, control bytes quoted.
   std::string last_error_line() const;
   // Why it failed: its last word, else how it ended.
   std::string why(int status) const;
-  // Its exit status (0 only for a clean exit, 128 + N for signal N); reaps it once.
-  int wait();
-  // Asks it to end (SIGTERM) and reaps it; a stuck one is not waited for.
+  // Waits for it to exit and for its stderr to end, while it makes progress and no second
+  // stop signal has come: its exit status (0 only for a clean exit, 128 + N for signal
+  // N), or -1 when it was given up on, its process group ended (stuck() says why).
+  int finish();
+  // Ends its process group at once and reaps it.
+  void kill_group();
+  // Asks it to end (SIGTERM), then ends its group after a moment, and reaps it.
   void end();
+  // Why finish() gave up, or empty.
+  const std::string& stuck() const { return stuck_; }
 
  private:
-  pid_t pid_ = -1;
+  bool reap(bool wait);
+
+  pid_t pid_ = -1, group_ = -1;
+  int status_ = -1;
   int input_ = -1;
   int errors_ = -1;
+  int output_ = -1;
   std::string error_text_;
+  std::string stuck_;
 };
 
 // Frames made and not yet sent, at most: enough to keep ffmpeg fed while the next is made.

@@ -4,14 +4,19 @@
 // line there is a failure (ffmpeg can end with 0 when it could not write the file's end),
 // and the last one is quoted.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <cstring>
+#include <thread>
 
 #include "platform/screen/capture/ffmpeg.h"
 #include "platform/screen/capture/output_file.h"
@@ -28,7 +33,7 @@ namespace {
 
 }  // namespace
 
-Child::Child(std::vector<std::string> args) {
+Child::Child(std::vector<std::string> args, int output) : output_(output) {
   int sockets[2], errors[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) fail_to_start(errno);
   if (::pipe2(errors, O_CLOEXEC) != 0) {
@@ -42,6 +47,8 @@ Child::Child(std::vector<std::string> args) {
   posix_spawn_file_actions_adddup2(&actions, sockets[1], 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
+  // dup2 clears close-on-exec on the copy: the child holds the file itself.
+  posix_spawn_file_actions_adddup2(&actions, output, kOutputDescriptor);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
@@ -58,8 +65,10 @@ Child::Child(std::vector<std::string> args) {
     ::close(sockets[0]);
     ::close(errors[0]);
     pid_ = -1;
+    group_ = -1;
     throw OutputError("cannot start " + shown(args[0]) + ": " + std::strerror(rc));
   }
+  group_ = pid_;
   ::fcntl(sockets[0], F_SETFL, ::fcntl(sockets[0], F_GETFL) | O_NONBLOCK);
   ::fcntl(errors[0], F_SETFL, ::fcntl(errors[0], F_GETFL) | O_NONBLOCK);
   errors_ = errors[0];
@@ -79,22 +88,25 @@ void Child::close_input() {
   input_ = -1;
 }
 
-void Child::read_errors(bool to_end) {
-  if (errors_ < 0) return;
-  if (to_end) ::fcntl(errors_, F_SETFL, ::fcntl(errors_, F_GETFL) & ~O_NONBLOCK);
+bool Child::read_errors() {
+  if (errors_ < 0) return false;
+  bool any = false;
   char buffer[4096];
   for (;;) {
     const ssize_t n = ::read(errors_, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0) break;  // nothing more for now
+    if (n == 0) {
+      ::close(errors_);
+      errors_ = -1;
+      break;
+    }
+    any = true;
     error_text_.append(buffer, static_cast<size_t>(n));
     // Only the end is ever quoted.
     if (error_text_.size() > 65536) error_text_.erase(0, error_text_.size() - 16384);
   }
-  if (to_end) {
-    ::close(errors_);
-    errors_ = -1;
-  }
+  return any;
 }
 
 std::string Child::last_error_line() const {
@@ -117,26 +129,79 @@ std::string Child::why(int status) const {
   return "ffmpeg ended with exit code " + std::to_string(status);
 }
 
-int Child::wait() {
-  if (pid_ <= 0) return -1;
+bool Child::reap(bool wait) {
+  if (pid_ <= 0) return true;
   int status = 0;
-  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  pid_t got;
+  while ((got = ::waitpid(pid_, &status, wait ? 0 : WNOHANG)) < 0 && errno == EINTR) {
   }
+  if (got == 0) return false;
+  status_ = got < 0 ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   pid_ = -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return true;
+}
+
+int Child::finish() {
+  close_input();
+  using Clock = std::chrono::steady_clock;
+  auto progress_at = Clock::now();
+  std::optional<Clock::time_point> exited_at;
+  off_t size = -1;
+  const int stops = core::stop_requests();
+  for (;;) {
+    const bool exited = reap(false);
+    if (exited && !exited_at) exited_at = Clock::now();
+    if (exited && errors_ < 0) return status_;
+    if (exited && Clock::now() - *exited_at > std::chrono::seconds(1)) {
+      // Gone, and whatever it left behind holds its stderr: that is not ffmpeg's word,
+      // and it goes with the group.
+      break;
+    }
+    if (core::stop_requests() > std::max(stops, 1)) {
+      stuck_ = "a second stop signal ended ffmpeg";
+      break;
+    }
+    if (Clock::now() - progress_at > kStuckAfter) {
+      stuck_ = "ffmpeg made no progress for " + std::to_string(kStuckAfter.count()) + " s";
+      break;
+    }
+    struct stat st {};
+    if (output_ >= 0 && ::fstat(output_, &st) == 0 && st.st_size != size) {
+      size = st.st_size;
+      progress_at = Clock::now();
+    }
+    pollfd fd{errors_, POLLIN, 0};
+    if (errors_ >= 0 && ::poll(&fd, 1, 20) > 0) {
+      if (read_errors()) progress_at = Clock::now();
+    } else if (errors_ < 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  const int status = status_;
+  const bool exited = pid_ <= 0;
+  kill_group();
+  if (exited && stuck_.empty()) return status;
+  return -1;
+}
+
+void Child::kill_group() {
+  if (group_ > 0) ::kill(-group_, SIGKILL);
+  reap(true);
+  if (errors_ >= 0) {
+    ::close(errors_);
+    errors_ = -1;
+  }
 }
 
 void Child::end() {
   close_input();
   if (pid_ > 0) {
-    // Without its input ffmpeg ends by itself; a stuck one is not waited for.
-    ::kill(pid_, SIGTERM);
-    wait();
+    // Without its input ffmpeg ends by itself; a stuck one is not waited for long.
+    ::kill(-group_, SIGTERM);
+    for (int i = 0; i < 50 && !reap(false); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  if (errors_ >= 0) {
-    ::close(errors_);
-    errors_ = -1;
-  }
+  kill_group();
 }
 
 }  // namespace platform::screen::ffmpeg

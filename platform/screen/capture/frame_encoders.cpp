@@ -133,7 +133,7 @@ bool BmpEncoder::make(const Frame& p, std::vector<uint8_t>& frame) {
   if (started_ && (p.width != width_ || p.height != height_)) {
     size_change_ = "the screen changed from " + std::to_string(width_) + " x " +
                    std::to_string(height_) + " to " + std::to_string(p.width) + " x " +
-                   std::to_string(p.height) + " and an .mkv holds one size: " + path_.string() +
+                   std::to_string(p.height) + " and an .mkv holds one size: " + shown(path_) +
                    " ends at the change";
     return false;
   }

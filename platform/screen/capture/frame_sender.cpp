@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <new>
+#include <system_error>
 
 #include "platform/screen/capture/ffmpeg.h"
 
@@ -16,7 +17,11 @@ Sender::Sender(Child& child) : child_(child) {
 
 std::vector<uint8_t>* Sender::free_frame() {
   std::unique_lock lock(mutex_);
-  sent_changed_.wait(lock, [this] { return made_ - sent_ < kFramesAhead || error_; });
+  const auto ready = [this] { return made_ - sent_ < kFramesAhead || error_; };
+  // A stop asked for meanwhile ends the wait: the run is ending, and this frame is not
+  // needed. The thread itself gives up on an ffmpeg that takes nothing.
+  while (!sent_changed_.wait_for(lock, std::chrono::milliseconds(100), ready))
+    if (core::stop_signal() != 0) return nullptr;
   if (error_ != 0) return nullptr;
   return &frames_[made_ % kFramesAhead];
 }
@@ -55,6 +60,8 @@ void Sender::run() {
       // Keeping ffmpeg's words took memory there was not: said as such by the program's
       // thread, not an end to the process from this one.
       err = ENOMEM;
+    } catch (const std::system_error& e) {
+      err = e.code().value() != 0 ? e.code().value() : EAGAIN;
     }
     {
       std::lock_guard lock(mutex_);
@@ -79,12 +86,16 @@ void Sender::stop() {
 }
 
 // Sends one frame, reading ffmpeg's stderr as it comes so that neither waits on the
-// other. The error that stopped it, or 0.
+// other. The error that stopped it, or 0: ETIMEDOUT for an ffmpeg that took nothing and
+// said nothing for kStuckAfter, ECANCELED at a second stop signal.
 int Sender::send(const std::vector<uint8_t>& frame) {
   const uint8_t* at = frame.data();
   size_t left = frame.size();
+  auto progress_at = std::chrono::steady_clock::now();
   while (left > 0) {
     if (dropping_) return EPIPE;
+    if (core::stop_requests() >= 2) return ECANCELED;
+    if (std::chrono::steady_clock::now() - progress_at > kStuckAfter) return ETIMEDOUT;
     const int errors = child_.errors();
     pollfd fds[2] = {{child_.input(), POLLOUT, 0}, {errors, POLLIN, 0}};
     // Woken now and then to see whether the frames are being dropped.
@@ -93,7 +104,7 @@ int Sender::send(const std::vector<uint8_t>& frame) {
       if (errno == EINTR) continue;
       return errno;
     }
-    if (fds[1].revents != 0) child_.read_errors(false);
+    if (fds[1].revents != 0 && child_.read_errors()) progress_at = std::chrono::steady_clock::now();
     if (fds[0].revents == 0) continue;
     const ssize_t n = ::send(child_.input(), at, left, MSG_NOSIGNAL);
     if (n < 0) {
@@ -102,6 +113,7 @@ int Sender::send(const std::vector<uint8_t>& frame) {
     }
     at += n;
     left -= static_cast<size_t>(n);
+    progress_at = std::chrono::steady_clock::now();
   }
   return 0;
 }

@@ -32,11 +32,14 @@ class OutputFile {
 
   // Buffered writes to the temporary file; owned here.
   FILE* stream() const { return stream_; }
-  // The temporary file's absolute path, for a writer in another process.
+  // The temporary file's descriptor, for a writer in another process (which is handed
+  // this descriptor, never the name: another user may swap the name for a link).
+  int descriptor() const;
   const std::filesystem::path& temporary() const { return temporary_; }
   const std::filesystem::path& target() const { return target_; }
 
-  // Flushes and closes the file and renames it onto the target. Throws OutputError (the
+  // Flushes and closes the file and renames it onto the target, once the temporary name
+  // is seen to still be this file (else it is left as it is). Throws OutputError (the
   // temporary file is gone then).
   void commit();
   // Removes the temporary file. Never throws.
