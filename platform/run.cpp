@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -115,10 +116,12 @@ bool install_layout(const std::filesystem::path& dir, const std::filesystem::pat
   for (auto part = std::distance(program_dir.begin(), program_dir.end()); part > 0; --part)
     prefix = prefix.parent_path();
   if ((prefix / program_dir).lexically_normal() != dir.lexically_normal()) return false;
+  // A folder not there yet is no planted one: the drive is then simply not found.
   const auto trusted = [](const fs::path& folder) {
     struct stat st {};
-    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           (st.st_mode & S_IWOTH) == 0 && (st.st_uid == 0 || st.st_uid == ::geteuid());
+    if (::lstat(folder.c_str(), &st) != 0) return errno == ENOENT;
+    return S_ISDIR(st.st_mode) && (st.st_mode & S_IWOTH) == 0 &&
+           (st.st_uid == 0 || st.st_uid == ::geteuid());
   };
   for (const fs::path& end : {dir, drive}) {
     if (!trusted(prefix)) return false;
