@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 
 #include "platform/core/core.h"
 #include "platform/platform.h"
@@ -19,34 +20,12 @@ constexpr ProgramEntry kPrograms[] = {
 #include "cli/programs.inc"
 };
 
-constexpr std::string_view kPrefix = "VGADEMO_";
-
-struct KnownFlag {
-  std::string_view setting, name, value, help;
-};
-constexpr KnownFlag kKnownFlags[] = {
-    {"VGADEMO_DRIVE_C", "--drive", "DIR",
-     "the host directory that is drive C: (default: the bundled one)"},
-    {"VGADEMO_DISPLAY", "--display", "window|headless",
-     "where it shows (default: window when a display is there)"},
-    {"VGADEMO_SPEED", "--speed", "N|max",
-     "drawing speed, a factor on the reference machine from 0.001 up, or max (default: 1)"},
-    {"VGADEMO_CLOCK", "--clock", "real|virtual",
-     "wait for real time, or never wait (default: real with a window)"},
-    {"VGADEMO_SCREENSHOT", "--screenshot", "FILE",
-     "a PNG of the screen each time graphics close, and at the end"},
-    {"VGADEMO_RECORD", "--record", "FILE", "the run as it was shown: a .gif, .mp4, .webm or .mkv"},
-    {"VGADEMO_TIME", "--time", "HH:MM:SS.cc", "the time of day at start (default: the host's)"},
-    {"VGADEMO_ADAPTER", "--adapter", "vga|ega|cga|herc|none",
-     "the graphics hardware detected (default: vga)"},
-    {"VGADEMO_HEAP", "--heap", "BYTES", "bytes of heap the program may take (default: 400000)"},
-    {"VGADEMO_VSYNC", "--vsync", "on|off",
-     "the window presents in step with the display (default: on)"},
-    {"VGADEMO_SCALE", "--scale", "nearest|sharp",
-     "how the window scales the picture (default: nearest)"},
-    {"VGADEMO_FULLSCREEN", "--fullscreen", "[on|off]",
-     "the window starts fullscreen; alone it means on (default: off)"},
-};
+// One of the command's own options, from the settings' table.
+const platform::core::CommandOption& own_option(std::string_view name) {
+  for (const auto& o : platform::core::kCommandOptions)
+    if (o.option == name) return o;
+  throw std::logic_error("no option " + std::string(name) + " in the settings' table");
+}
 
 // The one option that may go without its value.
 constexpr std::string_view kFullscreen = "--fullscreen";
@@ -67,7 +46,7 @@ void add_run_options(CLI::App& app) {
     CLI::Option* o = app.add_option(f.name)->description(f.setting + ": " + f.help)->type_name(f.value);
     if (f.name == kFullscreen) o->expected(0, 1);
   }
-  app.add_flag("--headless")->description("the same as --display headless");
+  app.add_flag("--headless")->description(std::string(own_option("--headless").help));
   app.allow_extras();
 }
 
@@ -77,7 +56,8 @@ std::optional<std::string> extras(const CLI::App& app, const std::string& where)
   const auto rest = app.remaining();
   if (rest.empty()) return std::nullopt;
   const std::string& word = rest.front();
-  if (!word.starts_with("-")) return where + " takes no argument '" + word + "'";
+  const auto q = [](const std::string& text) { return platform::core::printable(text); };
+  if (!word.starts_with("-")) return where + " takes no argument '" + q(word) + "'";
   const std::string name = word.substr(0, word.find('='));
   std::vector<std::string> names;
   for (const CLI::Option* o : app.get_options()) {
@@ -86,10 +66,10 @@ std::optional<std::string> extras(const CLI::App& app, const std::string& where)
   if (const CLI::App* parent = app.get_parent()) {
     for (const CLI::App* other : parent->get_subcommands({})) {
       if (other->get_option_no_throw(name) != nullptr)
-        return where + " has no option '" + name + "'; only " + other->get_name() + " has";
+        return where + " has no option '" + q(name) + "'; only " + other->get_name() + " has";
     }
   }
-  return where + " has no option '" + name + "'; did you mean " +
+  return where + " has no option '" + q(name) + "'; did you mean " +
          platform::core::nearest_name(name, names) + "?";
 }
 
@@ -116,6 +96,12 @@ std::optional<Environment> program_environment(const CLI::App& sub, const Enviro
     std::string value = o->as<std::string>();
     if (value.empty() && f.name == kFullscreen) value = "on";
     if (value.empty()) return fail(f.name + " needs a value: " + f.value);
+    // `--screenshot --headless`: the value was left out, and the next option taken for it.
+    for (const CLI::Option* other : sub.get_options())
+      for (const auto& n : other->get_lnames())
+        if (value == "--" + n || value.starts_with("--" + n + "="))
+          return fail(f.name + " is missing its value (" + f.value + "): " +
+                      platform::core::printable(value) + " is an option");
     child[f.setting] = value;
     given[f.setting] = f.name;
   }
@@ -159,6 +145,11 @@ int run_demo(const Environment& child, Launcher& launcher, std::ostream& err) {
     // Which of the demo's programs it is: N then ends it with kExitDemoNext.
     ProgramRun run{std::string(p.name), {std::string(kDemoArgument) + std::to_string(++place)},
                    child};
+    if (value("VGADEMO_SCREENSHOT") == platform::core::kStandardOutput) {
+      err << "vgademo: the demo writes a screenshot of each program, which standard output "
+             "cannot keep apart: --screenshot FILE names them scroller-FILE, ...\n";
+      return platform::core::kExitBadSetting;
+    }
     for (const char* setting : {"VGADEMO_SCREENSHOT", "VGADEMO_RECORD"}) {
       const auto it = run.env.find(setting);
       if (it != run.env.end() && !it->second.empty()) it->second = per_program(it->second, p.name);
@@ -185,18 +176,9 @@ std::span<const ProgramEntry> programs() {
 
 std::vector<Flag> flags() {
   std::vector<Flag> out;
-  for (const auto& setting : platform::core::setting_names()) {
-    const auto known = std::find_if(std::begin(kKnownFlags), std::end(kKnownFlags),
-                                    [&](const KnownFlag& k) { return k.setting == setting; });
-    if (known != std::end(kKnownFlags)) {
-      out.push_back(
-          {std::string(known->name), setting, std::string(known->value), std::string(known->help)});
-      continue;
-    }
-    std::string name = "--" + setting.substr(kPrefix.size());
-    for (char& c : name) c = c == '_' ? '-' : static_cast<char>(std::tolower(c));
-    out.push_back({name, setting, "VALUE", "see man vgademo"});
-  }
+  for (const auto& s : platform::core::kSettingTable)
+    out.push_back({std::string(s.option), std::string(s.variable), std::string(s.value),
+                   std::string(s.help)});
   return out;
 }
 
@@ -224,11 +206,10 @@ int front_end(const std::vector<std::string>& args, const Environment& env, Laun
     commands.emplace_back(p.name);
   }
   CLI::App* triangles = app.get_subcommand("triangles");
-  triangles->add_option("--action")
-      ->description(
-          "the first pass of the action loop: 1, 2 or 3 for the hand entry with that "
-          "pattern, 9 for the colour dialogue; the show follows")
-      ->type_name("N");
+  const auto& action = own_option("--action");
+  triangles->add_option(std::string(action.option))
+      ->description(std::string(action.help))
+      ->type_name(std::string(action.value));
   CLI::App* demo = app.add_subcommand("demo",
                                       "the four programs in order, each writing files "
                                       "of its own (scroller-FILE, triangles-FILE, ...)");
@@ -240,7 +221,7 @@ int front_end(const std::vector<std::string>& args, const Environment& env, Laun
 
   if (!args.empty() && !args.front().starts_with("-") &&
       std::find(commands.begin(), commands.end(), args.front()) == commands.end())
-    return fail("no program '" + args.front() + "'; did you mean " +
+    return fail("no program '" + platform::core::printable(args.front()) + "'; did you mean " +
                 platform::core::nearest_name(args.front(), commands) +
                 "? (vgademo list names them)");
 
@@ -288,7 +269,7 @@ int front_end(const std::vector<std::string>& args, const Environment& env, Laun
         return fail(
             "--action accepts 1, 2 or 3 (the hand entry with that pattern) or 9 (the "
             "colour dialogue), not '" +
-            n + "'");
+            platform::core::printable(n) + "'");
       run.args.push_back(std::string(kFirstActionArgument) + n);
     }
     return launcher.become(run);

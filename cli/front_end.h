@@ -37,8 +37,7 @@ struct Flag {
   std::string value;    // what it takes, for --help: "N|max"
   std::string help;
 };
-// Every setting's option, in the settings' order; a setting without one of its own here
-// gets --NAME (its name, lower case, without the prefix).
+// Every setting's option, in the order of the settings' table.
 std::vector<Flag> flags();
 
 // One program binary to start.

@@ -37,12 +37,7 @@ size_t edit_distance(std::string_view a, std::string_view b) {
 
 std::vector<std::string> setting_names() {
   std::vector<std::string> names;
-  parse_settings(
-      [&names](const char* name) -> const char* {
-        names.emplace_back(name);
-        return nullptr;
-      },
-      "", {});
+  for (const SettingInfo& s : kSettingTable) names.emplace_back(s.variable);
   return names;
 }
 
@@ -68,7 +63,7 @@ std::vector<MisspeltSetting> misspelt_settings(const std::vector<std::string>& v
     if (std::find(std::begin(kScriptVariables), std::end(kScriptVariables), name) !=
         std::end(kScriptVariables))
       continue;
-    lines.push_back({name, "warning: " + name +
+    lines.push_back({name, "warning: " + printable(name) +
                                " is no setting and is ignored; did you mean " +
                                nearest_name(name, known) + "?"});
   }

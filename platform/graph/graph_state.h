@@ -94,13 +94,26 @@ struct State {
   FillScratch fill_scratch;
 };
 
-extern State g_state;
+// The layer's one state, reached as every layer reaches its own. PutPixel reads it on
+// every call, so it is no object made on first use (whose guard would cost PutPixel its
+// register-free path) but one of constant initialisation, ready before any code runs.
+// The browser's libc++ has no constant-initialised std::string or std::vector; there the
+// object is still made before main, only unchecked.
+#if defined(__EMSCRIPTEN__)
+#define VGADEMO_GRAPH_CONSTINIT
+#else
+#define VGADEMO_GRAPH_CONSTINIT constinit
+#endif
+extern VGADEMO_GRAPH_CONSTINIT State state_object;
+inline State& state() {
+  return state_object;
+}
 
 // The error line and exit code 1. Every operation that needs graphics calls it first.
 [[noreturn]] void not_initialised();
 
 inline State& graphics_on() {
-  State& s = g_state;
+  State& s = state();
   if (!s.on) [[unlikely]]
     not_initialised();
   return s;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/screen/live/live.h"
@@ -18,6 +19,8 @@ struct State {
   std::unique_ptr<Screenshots> screenshots;
   std::vector<std::unique_ptr<Presenter>> presenters;
   bool started_ok = true;
+  // The streams before a screenshot took standard output, put back by reset_screen.
+  std::optional<core::Streams> streams_before;
   // A test's hook outlives the runs it watches: no reset clears it, only the test.
   window::PresentedHook presented_hook;
   // The benchmark's choice of the CPU-drawn surface, kept the same way.

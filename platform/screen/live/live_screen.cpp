@@ -231,7 +231,7 @@ void LiveScreen::act(const kb::Decision& d) {
       redraw_ = true;
       break;
     case C::screenshot:
-      if (!backend_->save()) save_numbered_screenshot(options_.program);
+      if (!backend_->save()) take_numbered_screenshot(options_.program);
       break;
     case C::pause:
       state_.toggle_pause();

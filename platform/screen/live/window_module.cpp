@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/screen/capture/capture.h"
 #include "platform/screen/live/live.h"
-#include "platform/screen/output_file.h"
 #include "platform/screen/presenter.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/screen_state.h"

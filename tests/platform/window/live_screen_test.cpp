@@ -253,7 +253,7 @@ TEST_F(Live, F12AndF1GoToTheBackEndThatKeepsThemOrToAFileAndStderr) {
   std::filesystem::current_path(saved);
   EXPECT_TRUE(std::filesystem::exists(cwd.path() / "dots-001.png"));
   const std::string err = machine_.console.err();
-  EXPECT_NE(err.find("screenshot dots-001.png"), std::string::npos) << err;
+  EXPECT_NE(err.find("screenshot " + (cwd.path() / "dots-001.png").string()), std::string::npos) << err;
   for (const auto& k : screen::kLiveKeys)
     EXPECT_NE(err.find(std::string(k.keys) + " "), std::string::npos) << k.keys << " not listed";
 }

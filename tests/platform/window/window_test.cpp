@@ -374,8 +374,12 @@ TEST_F(Window, F12WritesNumberedScreenshotsWithThePixelAspect) {
     });
     ASSERT_EQ(code, 0);
     EXPECT_NE(console.err().find("text mode"), std::string::npos) << console.err();
-    EXPECT_NE(console.err().find("screenshot shot-001.png"), std::string::npos) << console.err();
-    EXPECT_NE(console.err().find("screenshot shot-002.png"), std::string::npos) << console.err();
+    // Named by their whole path.
+    for (const char* name : {"shot-001.png", "shot-002.png"})
+      EXPECT_NE(console.err().find("screenshot " +
+                                   fs::absolute(cwd.path() / name).lexically_normal().string()),
+                std::string::npos)
+          << console.err();
     EXPECT_FALSE(fs::exists(cwd.path() / "shot-003.png"));
     const testkit::Png png = testkit::read_png(cwd.path() / "shot-002.png");
     ASSERT_EQ(png.width, info.width);
