@@ -50,7 +50,8 @@ std::optional<std::string> extras(const CLI::App& app, const std::string& where)
   const auto rest = app.remaining();
   if (rest.empty()) return std::nullopt;
   const std::string& word = rest.front();
-  if (!word.starts_with("-")) return where + " takes no argument '" + word + "'";
+  const auto q = [](const std::string& text) { return platform::core::printable(text); };
+  if (!word.starts_with("-")) return where + " takes no argument '" + q(word) + "'";
   const std::string name = word.substr(0, word.find('='));
   std::vector<std::string> names;
   for (const CLI::Option* o : app.get_options()) {
@@ -59,10 +60,10 @@ std::optional<std::string> extras(const CLI::App& app, const std::string& where)
   if (const CLI::App* parent = app.get_parent()) {
     for (const CLI::App* other : parent->get_subcommands({})) {
       if (other->get_option_no_throw(name) != nullptr)
-        return where + " has no option '" + name + "'; only " + other->get_name() + " has";
+        return where + " has no option '" + q(name) + "'; only " + other->get_name() + " has";
     }
   }
-  return where + " has no option '" + name + "'; did you mean " +
+  return where + " has no option '" + q(name) + "'; did you mean " +
          platform::core::nearest_name(name, names) + "?";
 }
 
@@ -88,6 +89,12 @@ std::optional<Environment> program_environment(const CLI::App& sub, const Enviro
     if (o->count() == 0) continue;
     const std::string value = o->as<std::string>();
     if (value.empty()) return fail(f.name + " needs a value: " + f.value);
+    // `--screenshot --headless`: the value was left out, and the next option taken for it.
+    for (const CLI::Option* other : sub.get_options())
+      for (const auto& n : other->get_lnames())
+        if (value == "--" + n || value.starts_with("--" + n + "="))
+          return fail(f.name + " is missing its value (" + f.value + "): " +
+                      platform::core::printable(value) + " is an option");
     child[f.setting] = value;
     given[f.setting] = f.name;
   }
@@ -202,7 +209,7 @@ int front_end(const std::vector<std::string>& args, const Environment& env, Laun
 
   if (!args.empty() && !args.front().starts_with("-") &&
       std::find(commands.begin(), commands.end(), args.front()) == commands.end())
-    return fail("no program '" + args.front() + "'; did you mean " +
+    return fail("no program '" + platform::core::printable(args.front()) + "'; did you mean " +
                 platform::core::nearest_name(args.front(), commands) +
                 "? (vgademo list names them)");
 
@@ -250,7 +257,7 @@ int front_end(const std::vector<std::string>& args, const Environment& env, Laun
         return fail(
             "--action accepts 1, 2 or 3 (the hand entry with that pattern) or 9 (the "
             "colour dialogue), not '" +
-            n + "'");
+            platform::core::printable(n) + "'");
       run.args.push_back(std::string(kFirstActionArgument) + n);
     }
     return launcher.become(run);

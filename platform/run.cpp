@@ -1,9 +1,14 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/dos/dos.h"
@@ -72,6 +77,11 @@ int run_with(const core::Settings& settings, std::string_view name,
       code = e.code;
     } catch (const std::bad_alloc&) {
       return out_of_memory();
+    } catch (const std::system_error& e) {
+      // A thread or a process that could not start (a process limit): the outputs go.
+      screen::reset_screen();
+      core::report(std::string("cannot start: ") + e.what());
+      return core::kExitOutputFailed;
     } catch (const std::exception& e) {
       core::report(std::string("internal error: ") + e.what());
       code = core::kExitInternal;
@@ -86,8 +96,45 @@ int run_with(const core::Settings& settings, std::string_view name,
     return code;
   } catch (const std::bad_alloc&) {
     return out_of_memory();
+  } catch (const std::system_error& e) {
+    screen::reset_screen();
+    core::report(std::string("cannot start: ") + e.what());
+    return core::kExitOutputFailed;
   }
 }
+
+namespace {
+
+// Whether `dir` and every folder up to the prefix it lies in make the layout an install
+// makes (PREFIX/lib/vgademo beside PREFIX/share/vgademo/disk), none of them writable by
+// others or owned by another user: a program copied or linked anywhere else must not
+// take a drive that someone else can plant beside it.
+bool install_layout(const std::filesystem::path& dir, const std::filesystem::path& drive) {
+  namespace fs = std::filesystem;
+  const fs::path program_dir = VGADEMO_INSTALL_PROGRAM_DIR;
+  fs::path prefix = dir;
+  for (auto part = std::distance(program_dir.begin(), program_dir.end()); part > 0; --part)
+    prefix = prefix.parent_path();
+  if ((prefix / program_dir).lexically_normal() != dir.lexically_normal()) return false;
+  // A folder not there yet is no planted one: the drive is then simply not found.
+  const auto trusted = [](const fs::path& folder) {
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0) return errno == ENOENT;
+    return S_ISDIR(st.st_mode) && (st.st_mode & S_IWOTH) == 0 &&
+           (st.st_uid == 0 || st.st_uid == ::geteuid());
+  };
+  for (const fs::path& end : {dir, drive}) {
+    if (!trusted(prefix)) return false;
+    fs::path at = prefix;
+    for (const auto& part : end.lexically_relative(prefix)) {
+      at /= part;
+      if (!trusted(at)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 std::filesystem::path bundled_drive(std::string* looked) {
   namespace fs = std::filesystem;
@@ -103,14 +150,20 @@ std::filesystem::path bundled_drive(std::string* looked) {
     const fs::path dir = exe.parent_path();
     // Only a program in the build tree may use the source tree's disk: a copy elsewhere
     // must not depend on a source tree that may be gone.
-    candidate = fs::equivalent(dir, VGADEMO_BUILD_BIN_DIR, ec)
-                    ? fs::path(VGADEMO_DISK_DIR)
-                    : (dir / VGADEMO_INSTALLED_DISK).lexically_normal();
+    const bool built = fs::equivalent(dir, VGADEMO_BUILD_BIN_DIR, ec);
+    candidate = built ? fs::path(VGADEMO_DISK_DIR) : (dir / VGADEMO_INSTALLED_DISK).lexically_normal();
+    if (!built && !install_layout(dir, candidate)) {
+      if (looked)
+        *looked = "it lies in " + core::printable(dir.string()) +
+                  ", which is neither the build tree nor an install's " +
+                  VGADEMO_INSTALL_PROGRAM_DIR + " folder";
+      return {};
+    }
     if (fs::is_directory(candidate, ec)) return candidate;
   }
   if (looked)
     *looked = candidate.empty() ? "its own executable could not be found (/proc/self/exe)"
-                                : "looked for " + candidate.string();
+                                : "looked for " + core::printable(candidate.string());
   return {};
 }
 

@@ -90,6 +90,15 @@ std::filesystem::path output_path(const char* name, const std::string& value,
     throw SettingsError{std::string(name) + " accepts " + accepts + ", not '" + printable(value) +
                         "', which is " + kind + " and is never replaced"};
   }
+  // Said now, not at the rename after the whole run. The temporary name beside it cuts
+  // the name to fit, but keeps a tail of its own of about 40 bytes.
+  const long name_max = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+  constexpr long kTemporaryTail = 40;
+  if (name_max > 0 && (static_cast<long>(p.filename().string().size()) > name_max ||
+                       name_max < kTemporaryTail + 2))
+    throw SettingsError{std::string(name) + " accepts " + accepts + ", not '" + printable(value) +
+                        "', whose name is longer than its folder takes (" +
+                        std::to_string(name_max) + " bytes)"};
   return p;
 }
 

@@ -18,7 +18,5 @@ class Presenter : public core::RefreshListener {
 // The SDL2 window, as `settings` ask (the clock, the speed for the title); throws
 // OutputError when it cannot be opened.
 std::unique_ptr<Presenter> make_window(std::string_view program, const core::Settings& settings);
-// A recording to `path` (.gif, .mp4, .webm, .mkv); throws OutputError when it cannot start.
-std::unique_ptr<Presenter> make_recorder(const std::filesystem::path& path);
 
 }  // namespace platform::screen

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/screen/output_file.h"
+#include "platform/screen/capture/capture.h"
 #include "platform/screen/presenter.h"
 #include "platform/screen/screen_state.h"
 

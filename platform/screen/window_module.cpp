@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "platform/dos/dos.h"
-#include "platform/screen/output_file.h"
+#include "platform/screen/capture/capture.h"
 #include "platform/screen/presenter.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/screen_state.h"

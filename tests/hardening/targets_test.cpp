@@ -18,7 +18,7 @@
 
 #include "platform/graph/graph.h"
 #include "platform/platform.h"
-#include "platform/screen/output_file.h"
+#include "platform/screen/capture/output_file.h"
 #include "tests/hardening/hardening.h"
 #include "tests/testkit/testkit.h"
 
@@ -263,6 +263,21 @@ TEST(TemporaryNames, AnyLegalNameWorksHoweverLong) {
         kDeadline);
     EXPECT_EQ(o.exit_code, 0) << o.err;
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{name});
+  }
+}
+
+// Said before the run, not at the rename after it: a name one byte past the folder's limit.
+TEST(TemporaryNames, ANameTooLongForTheFolderIsRefusedBeforeTheRun) {
+  for (const char* variable : {"VGADEMO_SCREENSHOT", "VGADEMO_RECORD"}) {
+    SCOPED_TRACE(variable);
+    testkit::TempDir dir;
+    const long name_max = ::pathconf(dir.path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(name_max, 0);
+    const fs::path at = dir.path() / (std::string(name_max - 3, 'n') + ".gif");
+    const testkit::RunResult o = testkit::run_program(
+        {.program = "dots", .env = quick({{variable, at.string()}})}, kDeadline);
+    expect_one_line_refusal(o, "longer than its folder takes");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{});
   }
 }
 

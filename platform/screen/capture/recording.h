@@ -16,7 +16,7 @@
 //
 // Names: a Recording is this timeline (recording.cpp); make_recorder picks the writer for
 // VGADEMO_RECORD by its extension; the GIF writer (gif_writer.cpp, giflib) and the ffmpeg
-// writer (ffmpeg_writer.cpp, a pipe to ffmpeg) encode the Frames the timeline hands them.
+// writer (ffmpeg_writer.cpp and its parts, ffmpeg.h) encode the Frames the timeline hands them.
 #pragma once
 
 #include <array>

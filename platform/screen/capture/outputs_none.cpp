@@ -1,6 +1,6 @@
 // The browser build writes no files: the settings refuse VGADEMO_SCREENSHOT and
 // VGADEMO_RECORD there, so these are never reached; they say so if they are.
-#include "platform/screen/output_file.h"
+#include "platform/screen/capture/capture.h"
 #include "platform/screen/presenter.h"
 #include "platform/screen/screen.h"
 

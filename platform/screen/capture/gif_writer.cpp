@@ -18,8 +18,8 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/screen/output_file.h"
-#include "platform/screen/recording.h"
+#include "platform/screen/capture/output_file.h"
+#include "platform/screen/capture/recording.h"
 
 namespace platform::screen {
 

@@ -5,9 +5,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "platform/screen/output_file.h"
+#include "platform/screen/capture/output_file.h"
 #include "platform/screen/presenter.h"
-#include "platform/screen/recording.h"
+#include "platform/screen/capture/recording.h"
 #include "platform/screen/screen.h"
 
 namespace platform::screen {

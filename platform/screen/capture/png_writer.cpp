@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen/output_file.h"
+#include "platform/screen/capture/output_file.h"
 #include "platform/screen/screen.h"
 
 namespace platform::screen {
