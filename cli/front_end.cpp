@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/core/core.h"
+#include "platform/platform.h"
 
 namespace cli {
 
@@ -26,9 +27,12 @@ const platform::core::CommandOption& own_option(std::string_view name) {
   throw std::logic_error("no option " + std::string(name) + " in the settings' table");
 }
 
-constexpr char kFooter[] =
+// The one option that may go without its value.
+constexpr std::string_view kFullscreen = "--fullscreen";
+
+constexpr char kFooterText[] =
     "Each option sets the VGADEMO_* setting it names, over the environment's value.\n"
-    "A program's options: vgademo PROGRAM --help. More in man vgademo.";
+    "A program's options: vgademo PROGRAM --help. More in man vgademo.\n\n";
 
 // A relative or absolute FILE becomes PROGRAM-FILE in the same folder.
 std::string per_program(const std::string& value, std::string_view program) {
@@ -38,8 +42,10 @@ std::string per_program(const std::string& value, std::string_view program) {
 
 // The options every run takes, added to `app`.
 void add_run_options(CLI::App& app) {
-  for (const auto& f : flags())
-    app.add_option(f.name)->description(f.setting + ": " + f.help)->type_name(f.value);
+  for (const auto& f : flags()) {
+    CLI::Option* o = app.add_option(f.name)->description(f.setting + ": " + f.help)->type_name(f.value);
+    if (f.name == kFullscreen) o->expected(0, 1);
+  }
   app.add_flag("--headless")->description(std::string(own_option("--headless").help));
   app.allow_extras();
 }
@@ -87,7 +93,8 @@ std::optional<Environment> program_environment(const CLI::App& sub, const Enviro
   for (const auto& f : flags()) {
     const CLI::Option* o = sub.get_option(f.name);
     if (o->count() == 0) continue;
-    const std::string value = o->as<std::string>();
+    std::string value = o->as<std::string>();
+    if (value.empty() && f.name == kFullscreen) value = "on";
     if (value.empty()) return fail(f.name + " needs a value: " + f.value);
     // `--screenshot --headless`: the value was left out, and the next option taken for it.
     for (const CLI::Option* other : sub.get_options())
@@ -133,8 +140,11 @@ int run_demo(const Environment& child, Launcher& launcher, std::ostream& err) {
       err << "vgademo: the demo runs headless and shows nothing: --screenshot FILE or --record "
              "FILE keeps what it shows\n";
   }
+  int place = 0;
   for (const auto& p : kPrograms) {
-    ProgramRun run{std::string(p.name), {}, child};
+    // Which of the demo's programs it is: N then ends it with kExitDemoNext.
+    ProgramRun run{std::string(p.name), {std::string(kDemoArgument) + std::to_string(++place)},
+                   child};
     if (value("VGADEMO_SCREENSHOT") == platform::core::kStandardOutput) {
       err << "vgademo: the demo writes a screenshot of each program, which standard output "
              "cannot keep apart: --screenshot FILE names them scroller-FILE, ...\n";
@@ -145,6 +155,7 @@ int run_demo(const Environment& child, Launcher& launcher, std::ostream& err) {
       if (it != run.env.end() && !it->second.empty()) it->second = per_program(it->second, p.name);
     }
     const int code = launcher.run(run);
+    if (code == platform::core::kExitDemoNext) continue;
     if (code == platform::core::kExitUserQuit) {
       err << "vgademo: the demo stopped in " << p.name << '\n';
       return code;
@@ -183,14 +194,15 @@ int front_end(const std::vector<std::string>& args, const Environment& env, Laun
       "headless, with screenshots and recordings.",
       "vgademo");
   app.set_version_flag("--version", std::string("vgademo ") + VGADEMO_VERSION);
-  app.footer(kFooter);
+  const std::string footer = kFooterText + platform::keys_help();
+  app.footer(footer);
   app.require_subcommand(0, 1);
   app.allow_extras();
   std::vector<std::string> commands;
   for (const auto& p : kPrograms) {
     CLI::App* sub = app.add_subcommand(std::string(p.name), std::string(p.summary));
     add_run_options(*sub);
-    sub->footer(kFooter);
+    sub->footer(footer);
     commands.emplace_back(p.name);
   }
   CLI::App* triangles = app.get_subcommand("triangles");
@@ -202,7 +214,7 @@ int front_end(const std::vector<std::string>& args, const Environment& env, Laun
                                       "the four programs in order, each writing files "
                                       "of its own (scroller-FILE, triangles-FILE, ...)");
   add_run_options(*demo);
-  demo->footer(kFooter);
+  demo->footer(footer);
   app.add_subcommand("list", "the programs, each with its one-line description");
   commands.emplace_back("demo");
   commands.emplace_back("list");

@@ -2,7 +2,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -177,7 +179,8 @@ std::optional<int> answer_arguments(const ProgramInfo& program, int argc, const 
   if (argc == 2 && (arg == "--help" || arg == "-h")) {
     std::cout << name << ": " << program.summary << ".\n"
               << "It takes no arguments: run it as `vgademo " << name << " [options]`, or set\n"
-              << "the VGADEMO_* environment variables (vgademo --help, man vgademo).\n";
+              << "the VGADEMO_* environment variables (vgademo --help, man vgademo).\n"
+              << keys_help();
     return core::kExitOk;
   }
   if (argc == 2 && arg == "--version") {
@@ -189,11 +192,31 @@ std::optional<int> answer_arguments(const ProgramInfo& program, int argc, const 
   return core::kExitBadSetting;
 }
 
+// The front end's private first argument in `vgademo demo`: which of its programs this
+// is, 1 to 4; 0 when there is none (and it is then taken off argv).
+int demo_place(int& argc, const char* const*& argv) {
+  constexpr std::string_view kDemo = "--front-end-demo=";
+  if (argc < 2) return 0;
+  const std::string_view arg = argv[1];
+  if (!arg.starts_with(kDemo) || arg.size() != kDemo.size() + 1 || arg.back() < '1' ||
+      arg.back() > '9')
+    return 0;
+  --argc;
+  ++argv;
+  return arg.back() - '0';
+}
+
+bool stderr_is_terminal() {
+  return core::streams().err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
+}
+
 }  // namespace
 
 int run_program(const ProgramInfo& program, int argc, const char* const* argv,
                 const std::function<void()>& body) {
   core::guard_process();
+  const int place = demo_place(argc, argv);
+  screen::set_demo_place(place);
   if (const auto answered = answer_arguments(program, argc, argv)) return *answered;
 
   std::vector<std::string> variables;
@@ -220,7 +243,18 @@ int run_program(const ProgramInfo& program, int argc, const char* const* argv,
                  "); set VGADEMO_DRIVE_C to a directory that holds its files");
     return core::kExitBadSetting;
   }
+  const auto started = std::chrono::steady_clock::now();
   const int code = run_with(settings, program.name, body);
+  // Over SSH a run shows nothing and is over in milliseconds: say so, where someone reads.
+  if (code == core::kExitOk && settings.display == core::Display::headless && !settings.screenshot &&
+      !settings.record && place == 0 && stderr_is_terminal()) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - started)
+                        .count();
+    const std::string why = why_no_window().empty() ? "headless as asked" : "no display";
+    core::report(std::string(program.name) + " ran headless in " + std::to_string(ms) +
+                 " ms: " + why + ", nothing kept (give --screenshot or --record)");
+  }
 #ifdef __EMSCRIPTEN__
   // A main that has waited (handing the thread back to the browser) returns to nobody:
   // only exit() brings its code to the page.

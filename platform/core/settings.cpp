@@ -253,6 +253,7 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup,
     if (!std::filesystem::is_directory(*v, ec)) bad(name(shot_dir), "a directory that exists", *v);
     s.shot_dir = *v;
   }
+  if (auto v = get(lookup, fullscreen)) s.fullscreen = choice(fullscreen, *v) == 0;  // on
   return s;
 }
 

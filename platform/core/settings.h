@@ -61,6 +61,7 @@ struct Settings {
   Scale scale = Scale::nearest;
   Capture capture = Capture::exact;  // screenshots, F12 and GIFs
   std::filesystem::path shot_dir = ".";  // where F12 writes
+  bool fullscreen = false;  // the window (or the page) starts fullscreen
 };
 
 // A bad setting: `message` is the one line to say (it names the setting and what it

@@ -145,7 +145,6 @@ void reset_screen() {
   if (s.streams_before) core::set_streams(*s.streams_before);
   s.streams_before.reset();
   s.started_ok = true;
-  s.layout = {};
 }
 
 }  // namespace platform::screen

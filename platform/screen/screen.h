@@ -84,4 +84,34 @@ bool finish();
 
 void reset_screen();
 
+// The keys of a live run (window or page) and what each does: F1 writes this list, and
+// --help shows it.
+struct LiveKey {
+  std::string_view keys, does;
+};
+inline constexpr LiveKey kLiveKeys[] = {
+    {"Esc", "stops the run (exit code 130), as closing the window does; stops a demo"},
+    {"P, Pause", "pauses the emulated PC, and resumes it"},
+    {"S", "while paused: one refresh on"},
+    {"Tab, held", "fast-forward, 8x"},
+    {"[ and ]", "half and twice the drawing speed (0.001 to 1000; max stays max)"},
+    {"N", "in vgademo demo: ends this program and goes on to the next"},
+    {"F11, Alt+Enter", "fullscreen and back"},
+    {"F12", "a screenshot, PROGRAM-001.png, -002.png, ... in VGADEMO_SHOT_DIR (default: here)"},
+    {"F1", "writes this list"},
+};
+// The list as lines "  KEYS  WHAT", the keys in a column of their own.
+inline std::string live_keys_text() {
+  std::string text;
+  for (const LiveKey& k : kLiveKeys)
+    text += "  " + std::string(k.keys) + std::string(16 - k.keys.size(), ' ') +
+            std::string(k.does) + "\n";
+  return text;
+}
+
+// Inside `vgademo demo` as its `place`-th program (1 to 4; 0: not in a demo). Kept over
+// resets; set by the runner from the front end's private argument.
+void set_demo_place(int place);
+
+
 }  // namespace platform::screen

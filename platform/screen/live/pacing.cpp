@@ -1,12 +1,9 @@
-#include "platform/screen/pacing.h"
-
+#include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <vector>
 
 #include "platform/core/core.h"
-#include "platform/screen/screen.h"
-#include "platform/vga/vga.h"
+#include "platform/screen/live/pacing.h"
 
 namespace platform::screen::pacing {
 
@@ -35,8 +32,13 @@ std::string RunState::title() const {
   return title;
 }
 
-void RunState::screenshot() const {
-  take_numbered_screenshot(program_);
+bool RunState::scale_speed(double factor) {
+  if (!speed_) return false;
+  const double next = std::clamp(*speed_ * factor, kSlowestSpeed, kFastestSpeed);
+  if (next == *speed_) return false;
+  speed_ = next;
+  core::set_speed(speed_);
+  return true;
 }
 
 void RunState::resumed() const {
