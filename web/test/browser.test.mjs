@@ -546,13 +546,23 @@ for (const [what, width, height] of [["phone portrait", 390, 844], ["phone lands
 // per refresh follows the speed (well below one of its steps a refresh, where a dot moved
 // twice would count once). F1 shows the module's key list in the player.
 await check("Slower and Faster by mouse: the speed shown, and each step draws at that speed; " +
-  "F1 lists the keys", async () => {
+  "F1 shows the key list and hides it", async () => {
   const page = await open({ program: "dots", clock: "real", speed: "0.01" });
+  await page.setViewport({ width: 1366, height: 768 });  // where the list once took the room
   await waitState(page, "running", 30000);
   // Past the box and the first dots (about a second at 0.01): the dots are moving.
   await page.waitForFunction(() => vgademoRun.presents.length > 120, { timeout: 20000 });
+  // F1 shows the module's list in place of the line, without shrinking the picture; F1
+  // again, the line.
+  const picture = () => page.$eval("#screen", e => e.getBoundingClientRect().height);
+  const height = await picture();
   await page.keyboard.press("F1");
   await page.waitForFunction(() => /while paused: one refresh on/.test(
+    document.getElementById("help").textContent), { timeout: 5000 });
+  await sleep(100);
+  expect(await picture() === height, `F1's list made the picture ${await picture()} px high, not ${height}`);
+  await page.keyboard.press("F1");
+  await page.waitForFunction(() => /^Keys: P pause/.test(
     document.getElementById("help").textContent), { timeout: 5000 });
   await page.click("#pause");
   await waitState(page, "paused");
