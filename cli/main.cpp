@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The programs sit beside the front end in the build tree, and in their private folder
-// (lib/vgademo) after an install.
+// (libexec/vgademo) after an install.
 fs::path program_path(const std::string& name) {
   std::error_code ec;
   const fs::path dir = fs::read_symlink("/proc/self/exe", ec).parent_path();

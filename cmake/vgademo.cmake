@@ -17,7 +17,7 @@ endfunction()
 
 # Where an install puts things, relative to its prefix. The programs are private to the
 # `vgademo` command, so only it goes on the PATH.
-set(VGADEMO_INSTALL_PROGRAM_DIR lib/vgademo)
+set(VGADEMO_INSTALL_PROGRAM_DIR libexec/vgademo)
 set(VGADEMO_INSTALL_DATA_DIR share/vgademo)
 set(VGADEMO_INSTALL_DOC_DIR share/doc/vgademo)
 

@@ -32,6 +32,7 @@
 #include "platform/screen/screen.h"
 #include "platform/screen/screen_state.h"
 #include "platform/screen/window.h"
+#include "window_icon.h"
 
 namespace platform::screen {
 
@@ -169,6 +170,13 @@ class SdlWindow final : public Presenter, public dos::KeySource, private kb::Act
     window_ = SDL_CreateWindow(program_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                first_size_.width, first_size_.height, SDL_WINDOW_RESIZABLE);
     if (!window_) throw OutputError(std::string("cannot open a window: ") + SDL_GetError());
+    // The icon the desktop shows for vgademo, made from the programs' screenshots.
+    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<unsigned char*>(kWindowIconRgba), kWindowIconSize, kWindowIconSize, 32,
+            kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32)) {
+      SDL_SetWindowIcon(window_, icon);
+      SDL_FreeSurface(icon);
+    }
     start_renderer(settings.vsync);
     update_title();
     present();

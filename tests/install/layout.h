@@ -25,8 +25,8 @@ inline std::set<std::string> installed_files(const std::filesystem::path& root) 
 inline std::set<std::string> expected_files() {
   std::set<std::string> files{"bin/vgademo", "share/doc/vgademo/README.md",
                               "share/doc/vgademo/CHARS.TXT", "share/man/man1/vgademo.1"};
-  for (const char* p : kPrograms) files.insert(std::string("lib/vgademo/") + p);
-  if (VGADEMO_WINDOW) files.insert("lib/vgademo/vgademo-window.so");
+  for (const char* p : kPrograms) files.insert(std::string("libexec/vgademo/") + p);
+  if (VGADEMO_WINDOW) files.insert("libexec/vgademo/vgademo-window.so");
   for (const auto& f : installed_files(testkit::bundled_disk()))
     files.insert("share/vgademo/disk/" + f);
   return files;
