@@ -210,17 +210,11 @@ int front_end(const std::vector<std::string>& args, const Environment& env, Laun
     commands.emplace_back(p.name);
   }
   CLI::App* triangles = app.get_subcommand("triangles");
-  triangles->add_option("--action")
-      ->description(
-          "the first pass of the action loop: 1, 2 or 3 for the hand entry with that "
-          "pattern, 9 for the colour dialogue; the show follows")
-      ->type_name("N");
-  CLI::App* demo = app.add_subcommand("demo",
-                                      "the four programs in order, each writing files "
-                                      "of its own (scroller-FILE, triangles-FILE, ...)");
+  triangles->add_option("--action")->description(std::string(kActionHelp))->type_name("N");
+  CLI::App* demo = app.add_subcommand("demo", std::string(kDemoSummary));
   add_run_options(*demo);
   demo->footer(kFooter);
-  app.add_subcommand("list", "the programs, each with its one-line description");
+  app.add_subcommand("list", std::string(kListSummary));
   commands.emplace_back("demo");
   commands.emplace_back("list");
 
@@ -270,7 +264,8 @@ int front_end(const std::vector<std::string>& args, const Environment& env, Laun
     ProgramRun run{command, {}, *child};
     if (command == "triangles" && triangles->get_option("--action")->count() > 0) {
       const std::string n = triangles->get_option("--action")->as<std::string>();
-      if (n != "1" && n != "2" && n != "3" && n != "9")
+      if (std::find(std::begin(kFirstActions), std::end(kFirstActions), n) ==
+          std::end(kFirstActions))
         return fail(
             "--action accepts 1, 2 or 3 (the hand entry with that pattern) or 9 (the "
             "colour dialogue), not '" +
