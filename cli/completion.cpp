@@ -10,8 +10,9 @@ namespace cli {
 
 namespace {
 
-// A value placeholder, as flags() spells it for --help: "N|max" is a number or the word
-// max; a word in capitals (N, BYTES, HH:MM:SS.cc) is one to type, FILE a file, DIR a folder.
+// The one place that reads an option's declaration for its values: the placeholder
+// flags() gives --help. "N|max" is a number or the word max; a word in capitals (N, BYTES,
+// HH:MM:SS.cc) is one to type, FILE a file, DIR a folder.
 CompletedOption from_flag(const Flag& f) {
   CompletedOption o{f.name, f.help, CompletedOption::Value::none, true, {}};
   if (f.value == "FILE") {
@@ -106,27 +107,37 @@ std::string bash_completion() {
        "  fi\n"
        "  # The value of the option before.\n"
        "  case $command:$prev in\n";
+  // Each option once, with the commands that take it.
+  std::vector<std::pair<CompletedOption, std::string>> values;
   for (const auto& c : commands) {
     for (const auto& o : completed_options(c)) {
       if (!o.takes_value) continue;
-      s << "    " << c << ":" << o.name << ")\n";
-      switch (o.value) {
-        case CompletedOption::Value::words:
-          s << "      COMPREPLY=($(compgen -W '" << joined(o.words) << "' -- \"$cur\"))\n";
-          break;
-        case CompletedOption::Value::file:
-          s << "      compopt -o filenames 2>/dev/null\n"
-               "      COMPREPLY=($(compgen -f -- \"$cur\"))\n";
-          break;
-        case CompletedOption::Value::directory:
-          s << "      compopt -o filenames 2>/dev/null\n"
-               "      COMPREPLY=($(compgen -d -- \"$cur\"))\n";
-          break;
-        case CompletedOption::Value::none:
-          break;  // a number or a time to type: nothing to offer
-      }
-      s << "      return\n      ;;\n";
+      const auto known = std::find_if(values.begin(), values.end(),
+                                      [&](const auto& v) { return v.first.name == o.name; });
+      if (known == values.end())
+        values.push_back({o, c + ":" + o.name});
+      else
+        known->second += "|" + c + ":" + o.name;
     }
+  }
+  for (const auto& [o, pattern] : values) {
+    s << "    " << pattern << ")\n";
+    switch (o.value) {
+      case CompletedOption::Value::words:
+        s << "      COMPREPLY=($(compgen -W '" << joined(o.words) << "' -- \"$cur\"))\n";
+        break;
+      case CompletedOption::Value::file:
+        s << "      compopt -o filenames 2>/dev/null\n"
+             "      COMPREPLY=($(compgen -f -- \"$cur\"))\n";
+        break;
+      case CompletedOption::Value::directory:
+        s << "      compopt -o filenames 2>/dev/null\n"
+             "      COMPREPLY=($(compgen -d -- \"$cur\"))\n";
+        break;
+      case CompletedOption::Value::none:
+        break;  // a number or a time to type: nothing to offer
+    }
+    s << "      return\n      ;;\n";
   }
   s << "  esac\n"
        "  # The options of the command.\n"

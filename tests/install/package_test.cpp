@@ -57,6 +57,9 @@ TEST(Package, HoldsTheInstallNeedsItsLibrariesAndRunsUnpacked) {
   EXPECT_EQ(field["Depends"].find("ffmpeg"), std::string::npos) << field["Depends"];
   EXPECT_EQ(field["Recommends"], "ffmpeg");
   EXPECT_EQ(field["Section"], "graphics");
+  // No maintainer scripts: it installs no shared library, so it has no ldconfig to run.
+  for (const char* script : {"postinst", "postrm"})
+    EXPECT_NE(run(DPKG_DEB, {"-I", deb.string(), script}).exit_code, 0) << script;
 
   // What it holds: the install under /usr, and nothing else.
   const auto contents = run(DPKG_DEB, {"-c", deb.string()});
