@@ -2,6 +2,8 @@
 #include "bench/whole_run.h"
 #include "dots/dots.h"
 
+using namespace dots;
+
 static const bool registered = bench::register_whole_run("dots", 300, [] { DotsMain(); });
 
 // The dots bounce for as long as they are stepped, so one scene serves every iteration.

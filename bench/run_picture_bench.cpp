@@ -5,6 +5,8 @@
 #include "picture/picture.h"
 #include "video/video.h"
 
+using namespace picture;
+
 static const bool registered = bench::register_whole_run("picture", FadeSteps, [] {
   VideoSupportStartUp();
   PictureMain();

@@ -3,6 +3,8 @@
 #include "scroller/scroller.h"
 #include "video/video.h"
 
+using namespace scroller;
+
 static const bool registered = bench::register_whole_run("scroller", FrameCount, [] {
   VideoSupportStartUp();
   ScrollerMain();

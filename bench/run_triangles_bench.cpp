@@ -3,6 +3,8 @@
 #include "bench/whole_run.h"
 #include "triangles/triangles.h"
 
+using namespace triangles;
+
 static const bool registered =
     bench::register_whole_run("triangles", ShowEnd - 1, [] { TrianglesMain(); });
 

@@ -1,41 +1,34 @@
 #include "cli/completion.h"
 
 #include <algorithm>
-#include <cctype>
+#include <span>
 #include <sstream>
 
 #include "cli/front_end.h"
+#include "platform/core/core.h"
 
 namespace cli {
 
 namespace {
 
-// The one place that reads an option's declaration for its values: the placeholder
-// flags() gives --help. "N|max" is a number or the word max; a word in capitals (N, BYTES,
-// HH:MM:SS.cc) is one to type, FILE a file, DIR a folder.
-CompletedOption from_flag(const Flag& f) {
-  CompletedOption o{f.name, f.help, CompletedOption::Value::none, true, {}};
-  if (f.value == "FILE") {
+// The one place that reads the settings' table (platform/core/settings.json, through
+// core's kSettingTable and kCommandOptions): what each option's value completes to.
+CompletedOption from_table(std::string_view option, std::string_view value, std::string_view kind,
+                           std::span<const std::string_view> values, std::string_view help) {
+  CompletedOption o{std::string(option), std::string(help), CompletedOption::Value::none,
+                    !value.empty(), {}};
+  if (kind == "file")
     o.value = CompletedOption::Value::file;
-    return o;
-  }
-  if (f.value == "DIR") {
+  else if (kind == "directory")
     o.value = CompletedOption::Value::directory;
-    return o;
-  }
-  std::istringstream parts(f.value);
-  for (std::string word; std::getline(parts, word, '|');) {
-    const bool fixed = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
-      return std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c));
-    });
-    if (fixed) o.words.push_back(word);
-  }
-  if (!o.words.empty()) o.value = CompletedOption::Value::words;
+  else if (!values.empty())
+    o.value = CompletedOption::Value::words;
+  for (const auto v : values) o.words.emplace_back(v);
   return o;
 }
 
 // `text` inside single quotes, for either shell.
-std::string quoted(std::string_view text) {
+std::string shell_quoted(std::string_view text) {
   std::string out = "'";
   for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
@@ -60,15 +53,11 @@ std::vector<CompletedCommand> completed_commands() {
 std::vector<CompletedOption> completed_options(std::string_view command) {
   std::vector<CompletedOption> out;
   if (command == "list") return out;
-  for (const auto& f : flags()) out.push_back(from_flag(f));
-  out.push_back({"--headless", "the same as --display headless", CompletedOption::Value::none,
-                 false, {}});
-  if (command == "triangles") {
-    CompletedOption action{"--action", std::string(kActionHelp), CompletedOption::Value::words,
-                           true, {}};
-    for (const auto a : kFirstActions) action.words.emplace_back(a);
-    out.push_back(action);
-  }
+  for (const auto& s : platform::core::kSettingTable)
+    if (!s.option.empty()) out.push_back(from_table(s.option, s.value, s.kind, s.values, s.help));
+  for (const auto& o : platform::core::kCommandOptions)
+    if (std::find(o.programs.begin(), o.programs.end(), command) != o.programs.end())
+      out.push_back(from_table(o.option, o.value, "", o.values, o.help));
   return out;
 }
 
@@ -162,7 +151,7 @@ std::string zsh_completion() {
       if (c == '[' || c == ']' || c == '\\') help += '\\';
       help += c;
     }
-    if (!o.takes_value) return quoted(o.name + "[" + help + "]");
+    if (!o.takes_value) return shell_quoted(o.name + "[" + help + "]");
     std::string action = " ";
     switch (o.value) {
       case CompletedOption::Value::words:
@@ -177,7 +166,7 @@ std::string zsh_completion() {
       case CompletedOption::Value::none:
         break;
     }
-    return quoted(o.name + "=[" + help + "]:" + o.name.substr(2) + ":" + action);
+    return shell_quoted(o.name + "=[" + help + "]:" + o.name.substr(2) + ":" + action);
   };
   std::ostringstream s;
   s << "#compdef vgademo\n"
@@ -190,7 +179,7 @@ std::string zsh_completion() {
   for (const auto& c : completed_commands()) {
     std::string entry = c.name + ":";
     for (const char ch : c.help) entry += ch == ':' ? std::string("\\:") : std::string(1, ch);
-    s << "    " << quoted(entry) << "\n";
+    s << "    " << shell_quoted(entry) << "\n";
   }
   s << "  )\n"
        "  _arguments -C '(- *)--help[what the command takes]' '(- *)--version[the version]' \\\n"

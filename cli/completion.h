@@ -1,7 +1,7 @@
-// Shell completion for the `vgademo` command, made from its own programs and options (and
-// so from the settings they set): the programs, the options each takes, and the values of
-// each option where they are a fixed few (adapters, clock, on/off, ...), files for FILE and
-// folders for DIR. make_completion writes these scripts at build time.
+// Shell completion for the `vgademo` command, made from its programs and the settings'
+// table: the programs, the options each takes, and the values of each option where they
+// are a fixed few (adapters, clock, on/off, ...), files for a file and folders for a
+// directory. make_completion writes these scripts at build time.
 #pragma once
 
 #include <string>

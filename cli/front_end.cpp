@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 
 #include "platform/core/core.h"
 
@@ -18,32 +19,12 @@ constexpr ProgramEntry kPrograms[] = {
 #include "cli/programs.inc"
 };
 
-constexpr std::string_view kPrefix = "VGADEMO_";
-
-struct KnownFlag {
-  std::string_view setting, name, value, help;
-};
-constexpr KnownFlag kKnownFlags[] = {
-    {"VGADEMO_DRIVE_C", "--drive", "DIR",
-     "the host directory that is drive C: (default: the bundled one)"},
-    {"VGADEMO_DISPLAY", "--display", "window|headless",
-     "where it shows (default: window when a display is there)"},
-    {"VGADEMO_SPEED", "--speed", "N|max",
-     "drawing speed, a factor on the reference machine from 0.001 up, or max (default: 1)"},
-    {"VGADEMO_CLOCK", "--clock", "real|virtual",
-     "wait for real time, or never wait (default: real with a window)"},
-    {"VGADEMO_SCREENSHOT", "--screenshot", "FILE",
-     "a PNG of the screen each time graphics close, and at the end"},
-    {"VGADEMO_RECORD", "--record", "FILE", "the run as it was shown: a .gif, .mp4, .webm or .mkv"},
-    {"VGADEMO_TIME", "--time", "HH:MM:SS.cc", "the time of day at start (default: the host's)"},
-    {"VGADEMO_ADAPTER", "--adapter", "vga|ega|cga|herc|none",
-     "the graphics hardware detected (default: vga)"},
-    {"VGADEMO_HEAP", "--heap", "BYTES", "bytes of heap the program may take (default: 400000)"},
-    {"VGADEMO_VSYNC", "--vsync", "on|off",
-     "the window presents in step with the display (default: on)"},
-    {"VGADEMO_SCALE", "--scale", "nearest|sharp",
-     "how the window scales the picture (default: nearest)"},
-};
+// One of the command's own options, from the settings' table.
+const platform::core::CommandOption& own_option(std::string_view name) {
+  for (const auto& o : platform::core::kCommandOptions)
+    if (o.option == name) return o;
+  throw std::logic_error("no option " + std::string(name) + " in the settings' table");
+}
 
 constexpr char kFooter[] =
     "Each option sets the VGADEMO_* setting it names, over the environment's value.\n"
@@ -59,7 +40,7 @@ std::string per_program(const std::string& value, std::string_view program) {
 void add_run_options(CLI::App& app) {
   for (const auto& f : flags())
     app.add_option(f.name)->description(f.setting + ": " + f.help)->type_name(f.value);
-  app.add_flag("--headless")->description("the same as --display headless");
+  app.add_flag("--headless")->description(std::string(own_option("--headless").help));
   app.allow_extras();
 }
 
@@ -172,18 +153,9 @@ std::span<const ProgramEntry> programs() {
 
 std::vector<Flag> flags() {
   std::vector<Flag> out;
-  for (const auto& setting : platform::core::setting_names()) {
-    const auto known = std::find_if(std::begin(kKnownFlags), std::end(kKnownFlags),
-                                    [&](const KnownFlag& k) { return k.setting == setting; });
-    if (known != std::end(kKnownFlags)) {
-      out.push_back(
-          {std::string(known->name), setting, std::string(known->value), std::string(known->help)});
-      continue;
-    }
-    std::string name = "--" + setting.substr(kPrefix.size());
-    for (char& c : name) c = c == '_' ? '-' : static_cast<char>(std::tolower(c));
-    out.push_back({name, setting, "VALUE", "see man vgademo"});
-  }
+  for (const auto& s : platform::core::kSettingTable)
+    out.push_back({std::string(s.option), std::string(s.variable), std::string(s.value),
+                   std::string(s.help)});
   return out;
 }
 
@@ -210,7 +182,10 @@ int front_end(const std::vector<std::string>& args, const Environment& env, Laun
     commands.emplace_back(p.name);
   }
   CLI::App* triangles = app.get_subcommand("triangles");
-  triangles->add_option("--action")->description(std::string(kActionHelp))->type_name("N");
+  const auto& action = own_option("--action");
+  triangles->add_option(std::string(action.option))
+      ->description(std::string(action.help))
+      ->type_name(std::string(action.value));
   CLI::App* demo = app.add_subcommand("demo", std::string(kDemoSummary));
   add_run_options(*demo);
   demo->footer(kFooter);
@@ -264,8 +239,7 @@ int front_end(const std::vector<std::string>& args, const Environment& env, Laun
     ProgramRun run{command, {}, *child};
     if (command == "triangles" && triangles->get_option("--action")->count() > 0) {
       const std::string n = triangles->get_option("--action")->as<std::string>();
-      if (std::find(std::begin(kFirstActions), std::end(kFirstActions), n) ==
-          std::end(kFirstActions))
+      if (n != "1" && n != "2" && n != "3" && n != "9")
         return fail(
             "--action accepts 1, 2 or 3 (the hand entry with that pattern) or 9 (the "
             "colour dialogue), not '" +

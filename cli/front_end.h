@@ -37,8 +37,7 @@ struct Flag {
   std::string value;    // what it takes, for --help: "N|max"
   std::string help;
 };
-// Every setting's option, in the settings' order; a setting without one of its own here
-// gets --NAME (its name, lower case, without the prefix).
+// Every setting's option, in the order of the settings' table.
 std::vector<Flag> flags();
 
 // One program binary to start.
@@ -59,16 +58,11 @@ class Launcher {
   virtual int become(const ProgramRun& run) = 0;
 };
 
-// What demo, list and triangles --action are, for --help and the shell's completion.
+// What demo and list are, for --help and the shell's completion.
 inline constexpr std::string_view kDemoSummary =
     "the four programs in order, each writing files of its own (scroller-FILE, triangles-FILE, "
     "...)";
 inline constexpr std::string_view kListSummary = "the programs, each with its one-line description";
-inline constexpr std::string_view kActionHelp =
-    "the first pass of the action loop: 1, 2 or 3 for the hand entry with that pattern, 9 for "
-    "the colour dialogue; the show follows";
-// The values `triangles --action` accepts.
-inline constexpr std::string_view kFirstActions[] = {"1", "2", "3", "9"};
 
 // The private argument that carries `triangles --action N` to the triangles binary.
 inline constexpr std::string_view kFirstActionArgument = "--front-end-action=";

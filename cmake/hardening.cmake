@@ -3,11 +3,14 @@
 # tests package and check. A Debug build is left alone (fortify needs the optimiser).
 option(VGADEMO_HARDENING "Build with Debian's hardening flags in optimised builds" ON)
 if(VGADEMO_HARDENING AND NOT EMSCRIPTEN)
-  include(CheckPIESupported)
-  check_pie_supported(LANGUAGES CXX)
-  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
   set(optimised "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
   add_compile_options(
     "$<${optimised}:-D_FORTIFY_SOURCE=2;-fstack-protector-strong;-Wformat;-Werror=format-security>")
   add_link_options("$<${optimised}:LINKER:-z,relro;LINKER:-z,now>")
+  # PIE as Debian's compilers make it by default: -fPIE for what goes into an executable
+  # (not -fPIC, whose calls through the PLT cost the drawing a third of its speed), -pie
+  # for the executable; the window's module is a module, with CMake's own -fPIC.
+  set(type "$<TARGET_PROPERTY:TYPE>")
+  add_compile_options("$<$<NOT:$<IN_LIST:${type},SHARED_LIBRARY;MODULE_LIBRARY>>:-fPIE>")
+  add_link_options("$<$<STREQUAL:${type},EXECUTABLE>:-pie>")
 endif()

@@ -44,7 +44,14 @@ function(vgademo_install_page source destination name)
     include(\"${PROJECT_SOURCE_DIR}/cmake/install_page.cmake\")")
 endfunction()
 
-vgademo_install_page(${PROJECT_SOURCE_DIR}/docs/vgademo.1 share/man/man1 vgademo.1 GZIP)
+# The manual page's options come from the settings' table at configure time; its paths
+# are left as they are (each placeholder given itself) for the install to fill in.
+foreach(path VGADEMO_PREFIX VGADEMO_PROGRAM_DIR VGADEMO_DATA_DIR VGADEMO_DOC_DIR)
+  set(${path} "@${path}@")
+endforeach()
+set(VGADEMO_VERSION "${PROJECT_VERSION}")
+vgademo_setting_table_man(${PROJECT_SOURCE_DIR}/docs/vgademo.1 ${PROJECT_BINARY_DIR}/man/vgademo.1)
+vgademo_install_page(${PROJECT_BINARY_DIR}/man/vgademo.1 share/man/man1 vgademo.1 GZIP)
 vgademo_install_page(${PROJECT_SOURCE_DIR}/docs/guide.md ${VGADEMO_INSTALL_DOC_DIR} README.md)
 vgademo_install_page(${changelog} ${VGADEMO_INSTALL_DOC_DIR} changelog GZIP)
 install(FILES cmake/debian/copyright disk/CHARS.TXT DESTINATION ${VGADEMO_INSTALL_DOC_DIR})

@@ -17,6 +17,8 @@ add_link_options(-fexceptions)
 # ASYNCIFY lets the clock's waits return to the browser and resume from a timer.
 function(vgademo_web_module name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/site)
+  # The console reads the page's typed lines (web/console_in.cpp).
+  target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/web/console_in.cpp)
   target_link_options(${name} PRIVATE
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
     -sMODULARIZE -sEXPORT_NAME=createProgram -sENVIRONMENT=web

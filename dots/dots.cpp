@@ -2,6 +2,8 @@
 
 #include "platform/graph/graph.h"
 
+namespace dots {
+
 using namespace platform::graph;
 using namespace platform::dos;
 
@@ -81,3 +83,5 @@ void DotsMain() {
   Delay(3000);
   CloseGraph();
 }
+
+}  // namespace dots

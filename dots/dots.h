@@ -11,6 +11,8 @@
 
 #include "platform/dos/dos.h"
 
+namespace dots {
+
 inline constexpr int16_t DotCount = 250;
 
 // Filled by DetectGraph, handed to InitGraph unchanged.
@@ -33,3 +35,5 @@ void SetUpScene();
 void StepDots();
 // The whole run: scene, 300 steps, 3000 ms still, back to text mode.
 void DotsMain();
+
+}  // namespace dots

@@ -11,6 +11,8 @@
 #include "scroller/scroller.h"
 #include "video/video.h"
 
+using namespace scroller;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::filesystem::path drive = [] {
     const auto d = fuzz::scratch_dir() / "font";

@@ -10,6 +10,8 @@
 #include "platform/platform.h"
 #include "video/video.h"
 
+using namespace picture;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::filesystem::path drive = [] {
     const auto d = fuzz::scratch_dir() / "picture";

@@ -5,6 +5,6 @@
 int main(int argc, char** argv) {
   return platform::run_program({"picture", VGADEMO_PROGRAM_SUMMARY}, argc, argv, [] {
     VideoSupportStartUp();
-    PictureMain();
+    picture::PictureMain();
   });
 }

@@ -2,6 +2,8 @@
 
 #include "platform/graph/graph.h"
 
+namespace picture {
+
 using namespace platform::graph;
 using namespace platform::dos;
 
@@ -64,3 +66,5 @@ void PictureMain() {
   CloseGraphics();
   Close(PictureFile);
 }
+
+}  // namespace picture

@@ -19,6 +19,8 @@
 #include "platform/dos/dos.h"
 #include "video/video.h"
 
+namespace picture {
+
 inline constexpr int16_t PictureWidth = 320;
 inline constexpr int16_t PictureHeight = 200;
 inline constexpr int16_t FadeSteps = 50;
@@ -47,3 +49,5 @@ void DrawPicture();
 void FadeStep(int16_t n);
 // The whole run, from clearing the palettes to closing the file.
 void PictureMain();
+
+}  // namespace picture

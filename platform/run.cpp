@@ -41,7 +41,7 @@ bool display_available() {
 void reset(const core::Settings& settings) {
   screen::reset_screen();
   core::reset_core(settings);
-  vga::adapter().reset(settings.adapter);
+  vga::reset_vga(settings.adapter);
   dos::reset_dos();
   graph::reset_graph();
 }

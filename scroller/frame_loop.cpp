@@ -5,6 +5,8 @@
 #include "platform/graph/graph.h"
 #include "scroller/scroller.h"
 
+namespace scroller {
+
 using namespace platform::graph;
 using namespace platform::dos;
 
@@ -143,3 +145,5 @@ void ScrollerMain() {
   } while (FrameNo <= FrameCount);
   ScrollerEnd();
 }
+
+}  // namespace scroller

@@ -5,6 +5,6 @@
 int main(int argc, char** argv) {
   return platform::run_program({"scroller", VGADEMO_PROGRAM_SUMMARY}, argc, argv, [] {
     VideoSupportStartUp();
-    ScrollerMain();
+    scroller::ScrollerMain();
   });
 }

@@ -3,6 +3,8 @@
 #include "platform/graph/graph.h"
 #include "scroller/scroller.h"
 
+namespace scroller {
+
 using namespace platform::graph;
 using namespace platform::dos;
 
@@ -203,3 +205,5 @@ void FeedColumns() {
     }
   }
 }
+
+}  // namespace scroller

@@ -25,6 +25,8 @@
 #include "platform/dos/dos.h"
 #include "video/video.h"
 
+namespace scroller {
+
 inline constexpr int16_t FrameCount = 2311;
 inline constexpr uint8_t TextColour = 17;
 
@@ -102,3 +104,5 @@ void AppendStartUpText();
 // due and draws the ScrollSpeed columns entering at x 320 - ScrollSpeed..319. Nothing
 // while Paused. After the last character the text starts again at position 1.
 void FeedColumns();
+
+}  // namespace scroller

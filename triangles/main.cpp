@@ -18,5 +18,5 @@ int main(int argc, char** argv) {
     ++argv;
   }
   return platform::run_program({"triangles", VGADEMO_PROGRAM_SUMMARY}, argc, argv,
-                               [first_choice] { TrianglesMain(first_choice); });
+                               [first_choice] { triangles::TrianglesMain(first_choice); });
 }

@@ -4,6 +4,8 @@
 #include "platform/dos/dos.h"
 #include "triangles/triangles.h"
 
+namespace triangles {
+
 using namespace platform::graph;
 using namespace platform::dos;
 
@@ -170,3 +172,5 @@ void TrianglesMain(int16_t FirstChoice) {
     }
   } while (Choice != 8);
 }
+
+}  // namespace triangles

@@ -1,5 +1,7 @@
 #include "triangles/subdivision.h"
 
+namespace triangles {
+
 using namespace platform::graph;
 
 TrianglePoints TriangleBuffer;
@@ -81,3 +83,5 @@ void SubdivideSkewed(PointType P1, PointType P2, PointType P3, int16_t Depth) {
   SubdivideSkewed(P1, S1, S3, Depth);
   SubdivideSkewed(S1, P2, S2, Depth);
 }
+
+}  // namespace triangles

@@ -15,6 +15,8 @@
 
 #include "platform/graph/graph.h"
 
+namespace triangles {
+
 using TrianglePoints = std::array<platform::graph::PointType, 3>;
 static_assert(sizeof(TrianglePoints) == 12);
 
@@ -37,3 +39,5 @@ void SubdivideThirds(platform::graph::PointType P1, platform::graph::PointType P
 // the corners at P3, P1, P2.
 void SubdivideSkewed(platform::graph::PointType P1, platform::graph::PointType P2,
                      platform::graph::PointType P3, int16_t Depth);
+
+}  // namespace triangles

@@ -23,6 +23,8 @@
 #include "platform/graph/graph.h"
 #include "triangles/subdivision.h"
 
+namespace triangles {
+
 // Deepest recursion the hand-entry dialogue accepts; a deeper one is refused like any
 // value out of range. Pattern 2 makes 3 * (6^d - 1) / 5 fills: 1,007,769 at depth 8,
 // about 4 s of drawing on the reference machine; depth 9 would take six times as long.
@@ -71,3 +73,5 @@ void WaitForKey();
 // the program was written; the front end's `vgademo triangles --action N` gives 1 to 3
 // (the hand entry with that pattern) or 9 (the colour dialogue), and the show follows.
 void TrianglesMain(int16_t FirstChoice = 8);
+
+}  // namespace triangles

@@ -37,12 +37,7 @@ size_t edit_distance(std::string_view a, std::string_view b) {
 
 std::vector<std::string> setting_names() {
   std::vector<std::string> names;
-  parse_settings(
-      [&names](const char* name) -> const char* {
-        names.emplace_back(name);
-        return nullptr;
-      },
-      "", {});
+  for (const SettingInfo& s : kSettingTable) names.emplace_back(s.variable);
   return names;
 }
 

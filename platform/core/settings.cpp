@@ -18,11 +18,35 @@ namespace {
 // or time that runs backwards); at it the scroller's 33 s take nine hours.
 constexpr double kSlowestSpeed = 0.001;
 
-std::optional<std::string> get(const std::function<const char*(const char*)>& lookup,
-                               const char* name) {
-  const char* v = lookup(name);
+using Lookup = std::function<const char*(const char*)>;
+
+// The table's names are literals, so each view ends in a NUL.
+const char* name(SettingId id) {
+  return setting_info(id).variable.data();
+}
+
+std::optional<std::string> get(const Lookup& lookup, SettingId id) {
+  const char* v = lookup(name(id));
   if (v == nullptr || *v == '\0') return std::nullopt;
   return std::string(v);
+}
+
+// "a, b or c": the words a setting takes.
+std::string either(std::span<const std::string_view> words) {
+  std::string r;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) r += i + 1 == words.size() ? " or " : ", ";
+    r += words[i];
+  }
+  return r;
+}
+
+// Which of the table's words for `id` the value is; a bad setting if none.
+std::size_t choice(SettingId id, const std::string& v) {
+  const auto words = setting_info(id).values;
+  for (std::size_t i = 0; i < words.size(); ++i)
+    if (words[i] == v) return i;
+  bad(name(id), either(words), v);
 }
 
 bool parse_uint(std::string_view s, uint64_t& out) {
@@ -100,111 +124,85 @@ std::string printable(std::string_view value) {
 
 Settings parse_settings(const std::function<const char*(const char*)>& lookup,
                         const std::string& no_window, const std::filesystem::path& bundled_drive) {
+  using enum SettingId;
   Settings s;
 
   s.drive_c = bundled_drive;
-  if (auto v = get(lookup, "VGADEMO_DRIVE_C")) {
+  if (auto v = get(lookup, drive_c)) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(*v, ec))
-      bad("VGADEMO_DRIVE_C", "a directory that exists", *v);
+    if (!std::filesystem::is_directory(*v, ec)) bad(name(drive_c), "a directory that exists", *v);
     s.drive_c = *v;
   }
 
   const bool display_there = no_window.empty();
   s.display = display_there ? Display::window : Display::headless;
-  if (auto v = get(lookup, "VGADEMO_DISPLAY")) {
-    if (*v == "window") {
+  if (auto v = get(lookup, display)) {
+    if (choice(display, *v) == 0) {  // window
       if (!display_there)
-        bad("VGADEMO_DISPLAY", "window only where one can open (" + no_window + "), or headless",
-            *v);
+        bad(name(display), "window only where one can open (" + no_window + "), or headless", *v);
       s.display = Display::window;
-    } else if (*v == "headless") {
-      s.display = Display::headless;
     } else {
-      bad("VGADEMO_DISPLAY", "window or headless", *v);
+      s.display = Display::headless;
     }
   }
 
-  if (auto v = get(lookup, "VGADEMO_SPEED")) {
+  if (auto v = get(lookup, speed)) {
     if (*v == "max") {
       s.speed = std::nullopt;
     } else {
       double d = 0;
       const auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), d);
       if (ec != std::errc() || p != v->data() + v->size() || !std::isfinite(d) || d <= 0)
-        bad("VGADEMO_SPEED", "a positive number or max", *v);
-      if (d < kSlowestSpeed) bad("VGADEMO_SPEED", "a number from 0.001 up, or max", *v);
+        bad(name(speed), "a positive number or max", *v);
+      if (d < kSlowestSpeed) bad(name(speed), "a number from 0.001 up, or max", *v);
       s.speed = d;
     }
   }
 
   s.clock = s.display == Display::window ? ClockMode::real : ClockMode::virtual_time;
-  if (auto v = get(lookup, "VGADEMO_CLOCK")) {
-    if (*v == "real")
-      s.clock = ClockMode::real;
-    else if (*v == "virtual")
-      s.clock = ClockMode::virtual_time;
-    else
-      bad("VGADEMO_CLOCK", "real or virtual", *v);
-  }
+  if (auto v = get(lookup, clock))
+    s.clock = choice(clock, *v) == 0 ? ClockMode::real : ClockMode::virtual_time;
 
 #ifdef __EMSCRIPTEN__
-  for (const char* name : {"VGADEMO_SCREENSHOT", "VGADEMO_RECORD"})
-    if (get(lookup, name))
-      throw SettingsError{std::string(name) +
+  for (const SettingId id : {screenshot, record})
+    if (get(lookup, id))
+      throw SettingsError{std::string(name(id)) +
                           " writes files, which the browser build does not: the page's Save "
                           "button (F12) saves the screen"};
 #endif
-  if (auto v = get(lookup, "VGADEMO_SCREENSHOT"))
-    s.screenshot = output_path("VGADEMO_SCREENSHOT", *v, "the path of a PNG file");
+  if (auto v = get(lookup, screenshot))
+    s.screenshot = output_path(name(screenshot), *v, "the path of a PNG file");
 
-  if (auto v = get(lookup, "VGADEMO_RECORD")) {
+  if (auto v = get(lookup, record)) {
     const std::string accepts = "the path of a .gif, .mp4, .webm or .mkv file";
-    auto p = output_path("VGADEMO_RECORD", *v, accepts);
+    auto p = output_path(name(record), *v, accepts);
     const auto ext = p.extension().string();
     if (ext != ".gif" && ext != ".mp4" && ext != ".webm" && ext != ".mkv")
-      bad("VGADEMO_RECORD", accepts, *v);
+      bad(name(record), accepts, *v);
     if (s.screenshot && same_output(*s.screenshot, p))
-      bad("VGADEMO_RECORD", "a path other than VGADEMO_SCREENSHOT's", *v);
+      bad(name(record), std::string("a path other than ") + name(screenshot) + "'s", *v);
     s.record = p;
   }
 
-  if (auto v = get(lookup, "VGADEMO_TIME")) {
+  if (auto v = get(lookup, time)) {
     s.time_of_day_ns = parse_time(*v);
-    if (!s.time_of_day_ns) bad("VGADEMO_TIME", "a time of day HH:MM:SS.cc", *v);
+    if (!s.time_of_day_ns) bad(name(time), "a time of day HH:MM:SS.cc", *v);
   }
 
-  if (auto v = get(lookup, "VGADEMO_ADAPTER")) {
-    if (*v == "vga")
-      s.adapter = AdapterKind::vga;
-    else if (*v == "ega")
-      s.adapter = AdapterKind::ega;
-    else if (*v == "cga")
-      s.adapter = AdapterKind::cga;
-    else if (*v == "herc")
-      s.adapter = AdapterKind::herc;
-    else if (*v == "none")
-      s.adapter = AdapterKind::none;
-    else
-      bad("VGADEMO_ADAPTER", "vga, ega, cga, herc or none", *v);
-  }
+  static_assert(setting_info(adapter).values[static_cast<int>(AdapterKind::none)] == "none",
+                "the table's adapters are in the order of AdapterKind");
+  if (auto v = get(lookup, adapter)) s.adapter = static_cast<AdapterKind>(choice(adapter, *v));
 
-  if (auto v = get(lookup, "VGADEMO_HEAP")) {
+  if (auto v = get(lookup, heap)) {
     uint64_t n = 0;
     if (!parse_uint(*v, n) || n > 0x7fffffff)
-      bad("VGADEMO_HEAP", "a number of bytes from 0 to 2147483647", *v);
+      bad(name(heap), "a number of bytes from 0 to 2147483647", *v);
     s.heap = static_cast<uint32_t>(n);
   }
 
   // The window's: how it presents, not what it shows (screenshots and recordings stay exact).
-  if (auto v = get(lookup, "VGADEMO_VSYNC")) {
-    if (*v != "on" && *v != "off") bad("VGADEMO_VSYNC", "on or off", *v);
-    s.vsync = *v == "on";
-  }
-  if (auto v = get(lookup, "VGADEMO_SCALE")) {
-    if (*v != "nearest" && *v != "sharp") bad("VGADEMO_SCALE", "nearest or sharp", *v);
-    s.scale = *v == "sharp" ? Scale::sharp : Scale::nearest;
-  }
+  if (auto v = get(lookup, vsync)) s.vsync = choice(vsync, *v) == 0;  // on
+  if (auto v = get(lookup, scale)) s.scale = choice(scale, *v) == 0 ? Scale::nearest : Scale::sharp;
   return s;
 }
 

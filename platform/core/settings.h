@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,29 @@ enum class Display { headless, window };
 enum class ClockMode { real, virtual_time };
 enum class AdapterKind { vga, ega, cga, herc, none };
 enum class Scale { nearest, sharp };  // how the window scales the picture
+
+// One row of the settings' table, platform/core/settings.json (see there for what each
+// member means). The parser, the vgademo command, the manual page, the README's table and
+// the page's query names all come from it.
+struct SettingInfo {
+  std::string_view variable, option, value;
+  std::span<const std::string_view> values;
+  std::string_view kind, help, query;
+};
+// One of the vgademo command's own options (not a setting's), from the same table.
+struct CommandOption {
+  std::string_view option, value;
+  std::span<const std::string_view> values, programs;
+  std::string_view help;
+};
+
+#include "platform/core/setting_table.inc"
+
+inline constexpr std::span<const SettingInfo> kSettingTable = table::kSettings;
+inline constexpr std::span<const CommandOption> kCommandOptions = table::kOptions;
+constexpr const SettingInfo& setting_info(SettingId id) {
+  return table::kSettings[static_cast<std::size_t>(id)];
+}
 
 // All VGADEMO_* settings, parsed and checked. The programs never see these.
 struct Settings {
@@ -45,9 +69,7 @@ struct SettingsError {
 Settings parse_settings(const std::function<const char*(const char*)>& lookup,
                         const std::string& no_window, const std::filesystem::path& bundled_drive);
 
-// The name of every setting, in the order parse_settings reads them. They are asked of
-// parse_settings itself, so a new setting is known here as soon as it is read; for that,
-// parse_settings looks every setting up whatever the others say.
+// The name of every setting, in the table's order.
 std::vector<std::string> setting_names();
 
 // Each of `variables` (names of environment variables) that has the settings' prefix

@@ -27,13 +27,13 @@ void ClearDevice() {
 
 int16_t GetMaxX() {
   detail::charge();
-  const detail::State& s = detail::g_state;
+  const detail::State& s = detail::state();
   return s.on ? static_cast<int16_t>(s.width - 1) : s.last_max_x;
 }
 
 int16_t GetMaxY() {
   detail::charge();
-  const detail::State& s = detail::g_state;
+  const detail::State& s = detail::state();
   return s.on ? static_cast<int16_t>(s.height - 1) : s.last_max_y;
 }
 

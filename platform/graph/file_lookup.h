@@ -3,9 +3,9 @@
 // A file named NAME is looked for in the directory handed over, DIR: at DIR + "\" + NAME,
 // with no backslash put between when DIR is empty or already ends in ':' or '\'; if no
 // file is there (or no such directory), at NAME in the current directory. Files are
-// opened as the programs' own are (platform::dos::open_on_drive), with the same rule and
-// the same codes: one that is there but refused (a FIFO, a device, a directory, a link
-// off the drive) is not looked past.
+// opened as the programs' own are (platform::dos::open_on_drive), with the same rule: one
+// that is there but refused (a FIFO, a device, a directory, a link off the drive) is not
+// looked past. What a refusal means is the caller's: no driver, or no font.
 #pragma once
 
 #include <cstdint>

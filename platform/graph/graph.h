@@ -22,6 +22,12 @@
 // for each pixel a fill or ClearDevice sets, `image_pixel` for each pixel GetImage reads
 // from the screen or PutImage writes.
 //
+// The refresh rule: an operation draws first and charges after, since its price is the
+// pixels it set. So a refresh that falls due inside an operation (its charge brings it
+// due) sees the operation done, whole, as does every refresh after it; none sees it half
+// done or not begun. The same holds for every drawing call: PutPixel, Line, Rectangle,
+// FillPoly, PutImage, ClearDevice.
+//
 // Drawing is cut at the screen's edges (the viewport is the whole screen). Colours are
 // kept as given and masked to the mode's colour count when drawn.
 //
@@ -30,7 +36,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
 namespace platform::graph {
@@ -86,10 +91,9 @@ int16_t InstallUserDriver(std::string_view name, DetectHook hook);
 // With `driver` Detect, the user drivers' hooks are asked in the order they were
 // installed (the first mode of 0 or more wins), then the hardware. A failure while
 // graphics are on leaves them on as they were. A driver file that is there but that
-// drive C: refuses (a FIFO, a device, a directory, a link off the drive) ends the run
-// with that run-time error, reported at `caller`, as a program's own file would.
-void InitGraph(int16_t& driver, int16_t& mode, std::string_view path,
-               std::source_location caller = std::source_location::current());
+// drive C: refuses (a FIFO, a device, a directory, a link off the drive) is one that
+// cannot be read: grFileNotFound, as for none at all.
+void InitGraph(int16_t& driver, int16_t& mode, std::string_view path);
 // Back to text mode (the adapter's mode listeners see the last picture first).
 void CloseGraph();
 // The error of the last failed operation, grOk if none; reading it clears it.
@@ -130,10 +134,9 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void* buffer);
 void PutImage(int16_t x, int16_t y, const void* buffer, uint16_t op);
 
 // Looks for the stroked font file (font 4 is "GOTH.CHR") where the driver was found, else
-// the current directory; a missing font file leaves the built-in font (grFontNotFound),
-// a refused one ends the run as a refused driver file does. Draws nothing.
-void SetTextStyle(uint16_t font, uint16_t direction, uint16_t size,
-                  std::source_location caller = std::source_location::current());
+// the current directory; a missing font file, or one drive C: refuses, leaves the built-in
+// font (grFontNotFound). Draws nothing.
+void SetTextStyle(uint16_t font, uint16_t direction, uint16_t size);
 
 // ---- for tests and presenters -------------------------------------------------------------
 

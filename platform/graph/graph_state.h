@@ -94,13 +94,19 @@ struct State {
   FillScratch fill_scratch;
 };
 
-extern State g_state;
+// The layer's one state, reached as every layer reaches its own. PutPixel reads it on
+// every call, so it is no object made on first use (whose guard would cost PutPixel its
+// register-free path) but one of constant initialisation, ready before any code runs.
+extern constinit State state_object;
+inline State& state() {
+  return state_object;
+}
 
 // The error line and exit code 1. Every operation that needs graphics calls it first.
 [[noreturn]] void not_initialised();
 
 inline State& graphics_on() {
-  State& s = g_state;
+  State& s = state();
   if (!s.on) [[unlikely]]
     not_initialised();
   return s;

@@ -82,7 +82,7 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void* buffer) {
 }
 
 void PutImage(int16_t x, int16_t y, const void* buffer, uint16_t op) {
-  detail::State& s = detail::g_state;
+  detail::State& s = detail::state();
   if (!s.on) return;
   if (s.tracer) s.tracer->put_image(x, y, op);
   if (op > NotPut) s.result = grError;

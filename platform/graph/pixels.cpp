@@ -17,25 +17,21 @@ inline void store(const detail::State& s, int16_t x, int16_t y, uint16_t colour)
 [[gnu::noinline, gnu::cold]] void put_pixel_watched(int16_t x, int16_t y, uint16_t colour) {
   detail::State& s = detail::graphics_on();
   if (s.tracer) s.tracer->put_pixel(x, y, colour);
-  s.clock->charge(s.put_pixel_price);
   store(s, x, y, colour);
+  s.clock->charge(s.put_pixel_price);
 }
 
-[[gnu::noinline]] void put_pixel_at_refresh(int16_t x, int16_t y, uint16_t colour) {
-  detail::State& s = detail::g_state;
-  s.clock->settle();
-  store(s, x, y, colour);
-}
+[[gnu::noinline]] void put_pixel_at_refresh() { detail::state().clock->settle(); }
 
 }  // namespace
 
 void PutPixel(int16_t x, int16_t y, uint16_t colour) {
-  detail::State& s = detail::g_state;
+  detail::State& s = detail::state();
   if (!s.on || s.tracer) [[unlikely]]
     return put_pixel_watched(x, y, colour);
-  if (s.clock->add_cost(s.put_pixel_price)) [[unlikely]]
-    return put_pixel_at_refresh(x, y, colour);
   store(s, x, y, colour);
+  if (s.clock->add_cost(s.put_pixel_price)) [[unlikely]]
+    return put_pixel_at_refresh();
 }
 
 uint16_t GetPixel(int16_t x, int16_t y) {

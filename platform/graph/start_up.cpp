@@ -21,7 +21,7 @@ namespace platform::graph {
 
 namespace detail {
 
-State g_state;
+constinit State state_object;
 
 void not_initialised() {
   std::ostream& err = *core::streams().err;
@@ -34,7 +34,7 @@ void not_initialised() {
 
 namespace {
 
-using detail::g_state;
+using detail::state;
 
 struct Detected {
   int16_t driver, mode;
@@ -71,8 +71,8 @@ std::string driver_name(int16_t driver) {
       break;
   }
   const int index = driver - kFirstUserDriver;
-  if (index >= 0 && static_cast<std::size_t>(index) < g_state.user_drivers.size())
-    return g_state.user_drivers[static_cast<std::size_t>(index)].name;
+  if (index >= 0 && static_cast<std::size_t>(index) < state().user_drivers.size())
+    return state().user_drivers[static_cast<std::size_t>(index)].name;
   return {};
 }
 
@@ -91,7 +91,7 @@ std::string capitals(std::string_view name) {
 }
 
 void start_mode(const vga::ModeInfo& mode, std::string dir) {
-  detail::State& s = g_state;
+  detail::State& s = state();
   s.on = true;
   s.pixels = vga::adapter().pixels();
   s.width = mode.width;
@@ -122,12 +122,12 @@ void DetectGraph(int16_t& driver, int16_t& mode) {
   }
   driver = grNotDetected;
   mode = 0;
-  g_state.result = grNotDetected;
+  state().result = grNotDetected;
 }
 
 int16_t InstallUserDriver(std::string_view name, DetectHook hook) {
   detail::charge();
-  detail::State& s = g_state;
+  detail::State& s = state();
   if (!valid_driver_name(name)) {
     s.result = grError;
     return grError;
@@ -143,9 +143,9 @@ int16_t InstallUserDriver(std::string_view name, DetectHook hook) {
   return static_cast<int16_t>(kFirstUserDriver + s.user_drivers.size() - 1);
 }
 
-void InitGraph(int16_t& driver, int16_t& mode, std::string_view path, std::source_location caller) {
+void InitGraph(int16_t& driver, int16_t& mode, std::string_view path) {
   detail::charge();
-  detail::State& s = g_state;
+  detail::State& s = state();
   // A failure leaves graphics as they were: off, or the mode already on.
   const auto fail = [&](int16_t code) {
     s.result = code;
@@ -177,9 +177,8 @@ void InitGraph(int16_t& driver, int16_t& mode, std::string_view path, std::sourc
   const std::string name = driver_name(d);
   if (name.empty()) return fail(grInvalidDriver);
   const detail::FoundFile where = detail::find_library_file(path, name + ".BGI");
-  if (where.error == dos::kFileNotFound) return fail(grFileNotFound);
-  // A file there that the drive refuses ends the run as the programs' own files do.
-  if (where.error != 0) dos::RunError(where.error, caller);
+  // One the drive refuses cannot be read either: no driver, whatever the reason.
+  if (where.error != 0) return fail(grFileNotFound);
   const detail::LoadedDriver loaded = detail::load_driver_file(where.value.fd.get(), name);
   if (loaded.error == detail::LoadError::unreadable) return fail(grFileNotFound);
   if (!loaded.ok()) return fail(grInvalidDriver);
@@ -195,7 +194,7 @@ void InitGraph(int16_t& driver, int16_t& mode, std::string_view path, std::sourc
 
 void CloseGraph() {
   detail::charge();
-  detail::State& s = g_state;
+  detail::State& s = state();
   if (!s.on) return;
   s.on = false;
   s.pixels = nullptr;
@@ -205,17 +204,17 @@ void CloseGraph() {
 int16_t GraphResult() {
   detail::charge();
   // Reading the result clears it, so each failure is told once.
-  const int16_t r = g_state.result;
-  g_state.result = grOk;
+  const int16_t r = state().result;
+  state().result = grOk;
   return r;
 }
 
 void set_tracer(Tracer* tracer) {
-  g_state.tracer = tracer;
+  state().tracer = tracer;
 }
 
 void reset_graph() {
-  g_state = detail::State{};
+  state() = detail::State{};
 }
 
 }  // namespace platform::graph

@@ -102,12 +102,6 @@ void Adapter::reset(core::AdapterKind kind) {
   dac_listeners_.clear();
 }
 
-Adapter& adapter() {
-  static Adapter instance;
-  static const bool once = (instance.reset(core::AdapterKind::vga), true);
-  (void)once;
-  return instance;
-}
 
 void Intr(uint8_t number, Registers& regs) {
   const core::Costs& c = core::costs();

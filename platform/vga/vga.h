@@ -126,7 +126,10 @@ class Adapter {
   std::vector<DacListener*> dac_listeners_;
 };
 
+// The adapter of the layer's state (a VGA in text mode until the first reset).
 Adapter& adapter();
+// Back to power-on with `kind` as the adapter: text mode, black DAC, no listeners.
+void reset_vga(core::AdapterKind kind);
 
 const ModeInfo& mode_info(ModeId id);
 

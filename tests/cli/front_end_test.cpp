@@ -203,8 +203,9 @@ TEST(FrontEnd, HelpVersionAndList) {
   for (const auto& o : {help, triangles, version, list}) EXPECT_TRUE(o.launcher.runs.empty());
 }
 
+// The page the build makes from docs/vgademo.1 and the settings' table.
 TEST(FrontEnd, TheManualPageHasEveryOption) {
-  std::ifstream in(testkit::bundled_disk().parent_path() / "docs/vgademo.1");
+  std::ifstream in(testkit::bin_dir().parent_path() / "man/vgademo.1");
   const std::string page{std::istreambuf_iterator<char>(in), {}};
   ASSERT_FALSE(page.empty());
   auto roff = [](const std::string& name) {
@@ -214,7 +215,7 @@ TEST(FrontEnd, TheManualPageHasEveryOption) {
   };
   for (const auto& f : cli::flags()) {
     EXPECT_NE(page.find(roff(f.name) + " \" " + f.value + "\""), std::string::npos) << f.name;
-    EXPECT_NE(page.find(f.setting + ": "), std::string::npos) << f.setting;
+    EXPECT_NE(page.find(f.setting + ": " + roff(f.help) + ".\n"), std::string::npos) << f.setting;
   }
   for (const char* other : {"--headless", "--action", "--help", "--version"})
     EXPECT_NE(page.find(roff(other)), std::string::npos) << other;

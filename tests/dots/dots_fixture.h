@@ -15,6 +15,8 @@
 
 namespace dots_test {
 
+using namespace ::dots;
+
 struct Machine : testkit::Machine {
   explicit Machine(platform::core::AdapterKind kind = platform::core::AdapterKind::vga,
                    const std::string& driver_file = "VGA.BGI")

@@ -4,6 +4,8 @@
 
 #include "tests/dots/dots_fixture.h"
 
+using namespace dots;
+
 namespace {
 
 TEST(DotsProgram, EndsWithZeroAndLeavesTheBoxedSceneOnTheLastScreenshot) {

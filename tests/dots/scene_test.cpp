@@ -6,6 +6,8 @@
 #include "platform/dos/dos.h"
 #include "tests/dots/dots_fixture.h"
 
+using namespace dots;
+
 namespace {
 
 using dots_test::Box;

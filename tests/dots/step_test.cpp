@@ -2,6 +2,8 @@
 
 #include "tests/dots/dots_fixture.h"
 
+using namespace dots;
+
 namespace {
 
 using dots_test::Machine;

@@ -1,7 +1,11 @@
 // What the hardening tests share: the tools they check outputs with, and a folder's names.
 #pragma once
 
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,6 +50,25 @@ inline bool playable(const std::filesystem::path& file) {
                           "stream=nb_read_frames -of csv=p=0 \"$0\") && test \"$n\" -gt 0",
                           f}});
   return r.exit_code == 0;
+}
+
+inline constexpr const char* kUnshare = "/usr/bin/unshare";
+
+// Whether a mount namespace of a test's own can be made.
+inline bool can_unshare() {
+  return ::geteuid() == 0 && std::filesystem::exists(kUnshare);
+}
+
+// `script` by /bin/sh in a mount namespace of its own (nothing it mounts is seen outside),
+// with the built `program` as $0 and `args` as $1, $2, ...
+inline testkit::RunResult in_own_mounts(const std::string& script, const std::string& program,
+                                        const std::vector<std::string>& args,
+                                        const std::map<std::string, std::string>& env,
+                                        std::chrono::seconds deadline) {
+  std::vector<std::string> all{"-m", "--propagation", "private", "/bin/sh", "-c", script};
+  all.push_back((testkit::bin_dir() / program).string());
+  all.insert(all.end(), args.begin(), args.end());
+  return testkit::run_program({.program = kUnshare, .env = env, .args = all}, deadline);
 }
 
 }  // namespace hardening

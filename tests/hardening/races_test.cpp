@@ -1,7 +1,8 @@
 // Drive C: under a swapper: another process exchanges, in a tight loop, a folder on the
 // path or a driver file with a link off the drive or a FIFO (renameat2 RENAME_EXCHANGE,
 // so both names always exist). Every open, whichever way the drive is walked, reads the
-// drive's own file or is refused with 5; none reads the outside file, none hangs.
+// drive's own file or is refused: the picture with 5, the driver as no driver at all.
+// None reads the outside file, none hangs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -81,8 +82,8 @@ void PrintTo(const Race& r, std::ostream* os) {
 }
 
 // A drive whose picture folder and driver file each have a decoy beside them: a link off
-// the drive to a file that shows being read (a short picture ends the run with 100, a
-// malformed driver with 1), or a FIFO.
+// the drive to a file that shows being read (a short picture, a malformed driver), or a
+// FIFO.
 class RaceOnTheDrive : public testing::TestWithParam<Race> {
  protected:
   void SetUp() override {
@@ -108,17 +109,18 @@ class RaceOnTheDrive : public testing::TestWithParam<Race> {
 TEST_P(RaceOnTheDrive, EachOpenReadsTheDrivesFileOrIsRefused) {
   // Enough that the swapper wins some (on a busy machine it may take more).
   constexpr int kOpens = 300, kMostOpens = 5000;
+  enum Outcome { read_it, refused };
   const bool folder = GetParam().swapped == Swapped::folder;
   const std::string picture_start = bundled("#mydemo/yot.bmp").substr(0, 6);
   testkit::CapturedConsole console;
   Swapper swapper(real_, decoy_);
   testkit::for_each_drive_walk([&] {
-    std::set<int> outcomes;
-    for (int i = 0; i < kOpens || (i < kMostOpens && !outcomes.contains(5)); ++i) {
+    std::set<Outcome> outcomes;
+    for (int i = 0; i < kOpens || (i < kMostOpens && !outcomes.contains(refused)); ++i) {
       platform::reset(testkit::headless_settings(drive_));
-      int outcome = 0;
-      try {
-        if (folder) {
+      Outcome outcome = read_it;
+      if (folder) {
+        try {
           dos::File f;
           dos::Assign(f, "C:\\#MYDEMO\\yot.bmp");
           dos::Reset(f, 1);
@@ -126,25 +128,30 @@ TEST_P(RaceOnTheDrive, EachOpenReadsTheDrivesFileOrIsRefused) {
           dos::BlockRead(f, head.data(), head.size());
           dos::Close(f);
           ASSERT_EQ(std::string(head.data(), head.size()), picture_start) << "read outside";
-        } else {
-          int16_t driver = graph::InstallUserDriver("tri256", nullptr), mode = 1;
-          graph::InitGraph(driver, mode, "c:\\zq\\bgi");
-          ASSERT_EQ(graph::GraphResult(), graph::grOk) << "read outside";
-          graph::CloseGraph();
+        } catch (const platform::core::ProgramExit& e) {
+          ASSERT_EQ(e.code, 5);
+          outcome = refused;
         }
-      } catch (const platform::core::ProgramExit& e) {
-        outcome = e.code;
+      } else {
+        int16_t driver = graph::InstallUserDriver("tri256", nullptr), mode = 1;
+        graph::InitGraph(driver, mode, "c:\\zq\\bgi");
+        const int16_t result = graph::GraphResult();
+        ASSERT_TRUE(result == graph::grOk || result == graph::grFileNotFound)
+            << result << ": read outside";
+        if (result != graph::grOk) outcome = refused;
+        graph::CloseGraph();
       }
-      ASSERT_TRUE(outcome == 0 || outcome == 5) << outcome;
       outcomes.insert(outcome);
     }
-    EXPECT_TRUE(outcomes.contains(5)) << "the swapper never won a race: nothing was tried";
+    EXPECT_TRUE(outcomes.contains(refused)) << "the swapper never won a race: nothing was tried";
   });
 }
 
-// The built program, a few runs side by side with the swapper: each ends 0 or 5 in time.
-TEST_P(RaceOnTheDrive, RunsEndWellOrWithFive) {
+// The built program, a few runs side by side with the swapper: each ends well or as
+// refused (5 for the picture; for the driver, the BGI line and 1) in time.
+TEST_P(RaceOnTheDrive, RunsEndWellOrAsRefused) {
   constexpr int kRuns = 6;
+  const bool folder = GetParam().swapped == Swapped::folder;
   Swapper swapper(real_, decoy_);
   std::vector<std::unique_ptr<testkit::RunningProgram>> runs;
   for (int i = 0; i < kRuns; ++i)
@@ -154,7 +161,15 @@ TEST_P(RaceOnTheDrive, RunsEndWellOrWithFive) {
   for (auto& run : runs) {
     const testkit::RunResult o = run->finish(std::chrono::seconds(20));
     ASSERT_FALSE(o.timed_out) << "hung";
-    EXPECT_TRUE(o.exit_code == 0 || o.exit_code == 5) << o.exit_code << ": " << o.err;
+    if (o.exit_code == 0) {
+      EXPECT_EQ(o.err, "");
+    } else if (folder) {
+      EXPECT_EQ(o.exit_code, 5) << o.err;
+      EXPECT_EQ(o.err, "Runtime error 005 at PictureMain.\n");
+    } else {
+      EXPECT_EQ(o.exit_code, 1) << o.err;
+      EXPECT_EQ(o.err, testkit::kNoGraphicsLine);
+    }
   }
 }
 

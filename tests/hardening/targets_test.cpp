@@ -25,6 +25,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using hardening::can_unshare;
+using hardening::kUnshare;
 using hardening::names_in;
 
 constexpr std::chrono::seconds kDeadline{60};
@@ -35,19 +37,9 @@ std::map<std::string, std::string> quick(std::map<std::string, std::string> env)
   return env;
 }
 
-constexpr const char* kUnshare = "/usr/bin/unshare";
-bool can_unshare() {
-  return ::geteuid() == 0 && fs::exists(kUnshare);
-}
-
-// `script` by /bin/sh in a mount namespace of its own (nothing it mounts is seen outside),
-// with the built `program` as $0 and `args` as $1, $2, ...
 testkit::RunResult in_own_mounts(const std::string& script, const std::string& program,
                                  const std::vector<std::string>& args = {}) {
-  std::vector<std::string> all{"-m", "--propagation", "private", "/bin/sh", "-c", script};
-  all.push_back((testkit::bin_dir() / program).string());
-  all.insert(all.end(), args.begin(), args.end());
-  return testkit::run_program({.program = kUnshare, .env = quick({}), .args = all}, kDeadline);
+  return hardening::in_own_mounts(script, program, args, quick({}), kDeadline);
 }
 
 void expect_one_line_refusal(const testkit::RunResult& o, const std::string& names) {

@@ -12,6 +12,8 @@
 #include "tests/testkit/testkit.h"
 #include "video/video.h"
 
+using namespace picture;
+
 namespace {
 
 using picture_test::picture_colour;

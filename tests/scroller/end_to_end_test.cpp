@@ -10,6 +10,8 @@
 #include "tests/scroller/scroller_fixture.h"
 #include "tests/testkit/testkit.h"
 
+using namespace scroller;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -9,6 +9,8 @@
 #include "scroller/scroller.h"
 #include "tests/scroller/scroller_fixture.h"
 
+using namespace scroller;
+
 namespace {
 
 using scroller_test::chr;

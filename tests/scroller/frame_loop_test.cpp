@@ -12,6 +12,8 @@
 #include "scroller/scroller.h"
 #include "tests/scroller/scroller_fixture.h"
 
+using namespace scroller;
+
 namespace {
 
 using scroller_test::Recorder;

@@ -18,6 +18,8 @@
 
 namespace scroller_test {
 
+using namespace ::scroller;
+
 // A font file: 96 glyphs of 16 rows of 2 bytes, least significant bit leftmost.
 class FontFile {
  public:

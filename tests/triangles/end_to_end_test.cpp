@@ -6,6 +6,8 @@
 
 #include "tests/triangles/triangles_fixture.h"
 
+using namespace triangles;
+
 namespace {
 
 TEST(TrianglesProgram, RunsTheShowAndEndsWithZero) {

@@ -8,6 +8,8 @@
 #include "platform/vga/vga.h"
 #include "tests/triangles/triangles_fixture.h"
 
+using namespace triangles;
+
 namespace {
 
 using namespace triangles_test;

@@ -5,6 +5,8 @@
 
 #include "tests/triangles/triangles_fixture.h"
 
+using namespace triangles;
+
 namespace {
 
 using namespace triangles_test;

@@ -16,6 +16,8 @@
 
 namespace triangles_test {
 
+using namespace ::triangles;
+
 using Point = std::pair<int, int>;
 using Points = std::vector<Point>;
 

@@ -7,7 +7,9 @@
 import { spawnSync } from "node:child_process";
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { connect } from "node:net";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
 import { inflateSync } from "node:zlib";
 import puppeteer from "puppeteer-core";
 import { serve } from "./serve.mjs";
@@ -25,7 +27,7 @@ const work = mkdtempSync(join(tmpdir(), "vgademo-web-"));
 // A PNG of 8-bit samples (the native screenshots are indexed, the page's saved ones RGB or
 // RGBA) as RGB bytes.
 function decodePng(bytes) {
-  let pos = 8, width = 0, height = 0, type = 0, palette = null;
+  let pos = 8, width = 0, height = 0, type = 0, palette = null, phys = null;
   const idat = [];
   while (pos < bytes.length) {
     const length = bytes.readUInt32BE(pos);
@@ -37,6 +39,7 @@ function decodePng(bytes) {
         throw new Error("not a PNG of 8-bit samples");
     } else if (chunk === "PLTE") palette = data;
     else if (chunk === "IDAT") idat.push(data);
+    else if (chunk === "pHYs") phys = [data.readUInt32BE(0), data.readUInt32BE(4), data[8]];
     pos += 12 + length;
   }
   const bpp = { 2: 3, 3: 1, 6: 4 }[type], stride = width * bpp;
@@ -58,16 +61,16 @@ function decodePng(bytes) {
     }
     row.copy(prior);
   }
-  return { width, height, rgb };
+  return { width, height, rgb, phys };
 }
 
 // A headless native run on the virtual clock: its exit code, stderr and last screenshot.
-function native(program, settings, drive = disk) {
+function native(program, settings, drive = disk, { args = [], input = "" } = {}) {
   const shot = join(work, `${program}-${process.hrtime.bigint()}.png`);
   const env = { PATH: process.env.PATH, VGADEMO_DISPLAY: "headless", VGADEMO_CLOCK: "virtual",
     VGADEMO_SCREENSHOT: shot, VGADEMO_DRIVE_C: drive };
   for (const [name, value] of Object.entries(settings)) env["VGADEMO_" + name.toUpperCase()] = value;
-  const r = spawnSync(join(nativeBin, program), [], { env, input: "", encoding: "utf8" });
+  const r = spawnSync(join(nativeBin, program), args, { env, input, encoding: "utf8" });
   let picture = null;
   try { picture = decodePng(readFileSync(shot)); } catch { picture = null; }
   return { code: r.status, stdout: r.stdout, stderr: r.stderr, picture };
@@ -99,6 +102,7 @@ async function waitEnd(page, timeout = 120000) {
   await page.waitForFunction(() => window.vgademoRun.code !== null, { timeout, polling: 50 });
   return page.evaluate(() => ({ code: vgademoRun.code, output: vgademoRun.output,
     status: document.getElementById("status").textContent,
+    ended: document.getElementById("status").dataset.code,
     again: !document.getElementById("again").hidden }));
 }
 
@@ -164,7 +168,9 @@ const sleep = ms => new Promise(r => setTimeout(r, ms));
 // ---- the cases --------------------------------------------------------------------------
 
 let passed = 0, failed = 0;
+// WEB_TEST_MATCH=words runs only the cases whose names hold them (while working on one).
 async function check(name, body) {
+  if (process.env.WEB_TEST_MATCH && !name.includes(process.env.WEB_TEST_MATCH)) return;
   try {
     await body();
     ++passed;
@@ -207,23 +213,48 @@ for (const [program, settings] of pictureCases) {
   });
 }
 
-await check("Save gives a PNG of the mode's size in the exact colours; the button goes fullscreen",
-  async () => {
-    const settings = { time: "07:30:15.50", adapter: "ega" };
-    const want = native("triangles", settings);
-    const page = await open({ program: "triangles", clock: "virtual", ...settings });
+// Save PNG: exact is the native screenshot (pixels and pHYs); shown is 4:3 in whole blocks
+// of each pixel (320x200 at 5x6) with square pixels.
+const saveCases = [
+  ["triangles", { time: "07:30:15.50", adapter: "ega" }, "exact", 1, 1],
+  ["picture", { time: "12:00:00.00" }, "exact", 1, 1],
+  ["picture", { time: "12:00:00.00" }, "shown", 5, 6],
+];
+for (const [program, settings, how, a, b] of saveCases) {
+  await check(`Save PNG ${how}: ${program} ${new URLSearchParams(settings)}`, async () => {
+    const want = native(program, settings);
+    const page = await open({ program, clock: "virtual", capture: how, ...settings });
     await waitEnd(page);
     const saved = await download(() => page.click("#save"));
-    expect(saved.name === "triangles-001.png", `saved as ${saved.name}`);
-    samePicture(saved.picture, want.picture, "saved PNG");
-    await page.setViewport({ width: 600, height: 500 });
-    await checkLayout(page, "a stage narrower than the mode");
-    await page.setViewport({ width: 1024, height: 900 });
-    await page.click("#fullscreen");
-    await page.waitForFunction(() => document.fullscreenElement?.id === "stage", { timeout: 5000 });
-    await checkLayout(page, "fullscreen");
+    expect(saved.name === `${program}-001.png`, `saved as ${saved.name}`);
+    if (how === "exact") {
+      expect(JSON.stringify(saved.picture.phys) === JSON.stringify(want.picture.phys),
+        `pHYs ${saved.picture.phys}, native ${want.picture.phys}`);
+      samePicture(saved.picture, want.picture, "saved PNG");
+    } else {
+      expect(JSON.stringify(saved.picture.phys) === "[1,1,0]", `pHYs ${saved.picture.phys}`);
+      const { width, height, rgb } = want.picture, big = Buffer.alloc(width * a * height * b * 3);
+      for (let y = 0; y < height * b; ++y)
+        for (let x = 0; x < width * a; ++x)
+          rgb.copy(big, (y * width * a + x) * 3, (Math.floor(y / b) * width + Math.floor(x / a)) * 3,
+                   (Math.floor(y / b) * width + Math.floor(x / a)) * 3 + 3);
+      samePicture(saved.picture, { width: width * a, height: height * b, rgb: big }, "shown PNG");
+    }
     await page.close();
   });
+}
+
+await check("the stage narrower than the mode, and fullscreen: 4:3 as the window lays it", async () => {
+  const page = await open({ program: "triangles", clock: "virtual", time: "07:30:15.50" });
+  await waitEnd(page);
+  await page.setViewport({ width: 600, height: 500 });
+  await checkLayout(page, "a stage narrower than the mode");
+  await page.setViewport({ width: 1024, height: 900 });
+  await page.click("#fullscreen");
+  await page.waitForFunction(() => document.fullscreenElement?.id === "player", { timeout: 5000 });
+  await checkLayout(page, "fullscreen");
+  await page.close();
+});
 
 await check("real clock: 70.086 refreshes a second, none skipped; P holds; F12 saves; Tab 8x; " +
   "F11 fullscreen and back; Esc 130",
@@ -272,13 +303,13 @@ await check("real clock: 70.086 refreshes a second, none skipped; P holds; F12 s
     expect(title.includes("8x"), `title '${title}' with Tab held`);
 
     await page.keyboard.press("F11");
-    await page.waitForFunction(() => document.fullscreenElement?.id === "stage", { timeout: 5000 });
+    await page.waitForFunction(() => document.fullscreenElement?.id === "player", { timeout: 5000 });
     await page.keyboard.press("F11");
     await page.waitForFunction(() => !document.fullscreenElement, { timeout: 5000 });
 
     await page.keyboard.press("Escape");
     const end = await waitEnd(page, 10000);
-    expect(end.code === 130 && end.status === "ended (130)" && end.again,
+    expect(end.code === 130 && end.ended === "130" && end.status === "stopped (130)" && end.again,
       `after Esc: ${JSON.stringify(end)}`);
     await page.close();
   });
@@ -312,6 +343,9 @@ const badCases = [
   [{ program: "scroller", speed: "fast" }, { VGADEMO_SPEED: "fast" }],
   [{ program: "dots", time: "25:00:00.00" }, { VGADEMO_TIME: "25:00:00.00" }],
   [{ program: "triangles", adapter: "svga" }, { VGADEMO_ADAPTER: "svga" }],
+  // Each value's UTF-8 bytes, not each character's low byte (which would be "2" and "ega").
+  [{ program: "scroller", speed: "\u0132" }, { VGADEMO_SPEED: "\u0132" }],
+  [{ program: "triangles", adapter: "\u0165ga" }, { VGADEMO_ADAPTER: "\u0165ga" }],
 ];
 for (const [query, env] of badCases) {
   await check(`bad setting in the URL: ${new URLSearchParams(query)}`, async () => {
@@ -319,7 +353,8 @@ for (const [query, env] of badCases) {
       { env: { PATH: process.env.PATH, VGADEMO_DISPLAY: "headless", ...env }, encoding: "utf8" });
     expect(r.status === 64, `native exit ${r.status}`);
     const end = await waitEnd(await open(query));
-    expect(end.code === 64 && end.status === "ended (64)", `exit ${end.code}`);
+    expect(end.code === 64 && end.ended === "64", `exit ${end.code}`);
+    expect(end.status === r.stderr.trim() + " (64)", `status '${end.status}'`);
     expect(end.output === r.stderr, `page says ${JSON.stringify(end.output)}, ` +
       `native ${JSON.stringify(r.stderr)}`);
   });
@@ -352,7 +387,8 @@ for (const [what, program, settings, code, start, beforeRun, prepare] of console
     const end = await waitEnd(page);
     const output = want.stdout + want.stderr;
     expect(end.code === code && want.code === code, `exit ${end.code}, native ${want.code}`);
-    expect(end.status === `ended (${code})`, `status '${end.status}'`);
+    expect(end.ended === String(code) && end.status === `${output.trim().split("\n").at(-1)} (${code})`,
+      `status '${end.status}'`);
     expect(end.output.startsWith(start) && end.output === output,
       `page says ${JSON.stringify(end.output)}, native ${JSON.stringify(output)}`);
     await page.close();
@@ -397,6 +433,270 @@ await check("a picked BMP that is too short: 100 as natively", async () => {
   expect(end.code === 100 && want.code === 100, `exit ${end.code}, native ${want.code}`);
   expect(end.output.endsWith(want.stderr), `page says ${JSON.stringify(end.output)}, ` +
     `native ${JSON.stringify(want.stderr)}`);
+});
+
+// ---- the player in every hand ----------------------------------------------------------
+
+// Where the picture and each shown control are, against the viewport.
+async function inView(page, what) {
+  const r = await page.evaluate(() => {
+    const box = e => { const b = e.getBoundingClientRect(); return [b.left, b.top, b.right, b.bottom, b.width, b.height]; };
+    const shown = [...document.querySelectorAll("#bar > *")].filter(e => e.offsetParent !== null);
+    return { w: innerWidth, h: innerHeight, scrollY, canvas: box(document.getElementById("screen")),
+      status: box(document.getElementById("status")),
+      controls: shown.map(e => [e.id, ...box(e)]) };
+  });
+  const inside = ([l, t, rr, b]) => l >= -0.5 && t >= -0.5 && rr <= r.w + 0.5 && b <= r.h + 0.5;
+  expect(inside(r.canvas), `${what}: the picture ${r.canvas.slice(0, 4)} outside ${r.w}x${r.h}`);
+  expect(inside(r.status), `${what}: the state ${r.status.slice(0, 4)} outside ${r.w}x${r.h}`);
+  for (const [id, ...b] of r.controls) {
+    expect(inside(b), `${what}: #${id} ${b.slice(0, 4)} outside ${r.w}x${r.h}`);
+    expect(b[4] >= 44 && b[5] >= 44, `${what}: #${id} is ${b[4]}x${b[5]} CSS px`);
+  }
+  return r;
+}
+const stateOf = page => page.evaluate(() => document.getElementById("status").dataset.state);
+async function waitState(page, name, timeout = 10000) {
+  await page.waitForFunction(n => document.getElementById("status").dataset.state === n,
+    { timeout, polling: 20 }, name);
+}
+async function touch(page, selector) {
+  const b = await (await page.$(selector)).boundingBox();
+  await page.touchscreen.tap(b.x + b.width / 2, b.y + b.height / 2);
+}
+
+// A step is the live screen's S. A module that does not name its state (page.state) is
+// one before that live screen, which has no S: then the step is said to be skipped.
+async function steps(page) {
+  if (await page.evaluate(() => vgademoRun.toldState)) return true;
+  console.log("      step skipped: the module does not name its state, so it has no S");
+  return false;
+}
+
+for (const [what, width, height] of [["phone portrait", 390, 844], ["phone landscape", 844, 390]]) {
+  await check(`${what}, by touch: start, pause, step, hold fast-forward, stop, play again; all ` +
+    "in view", async () => {
+    const page = await browser.newPage();
+    page.on("pageerror", e => console.log("  page error:", e.message));
+    await page.setViewport({ width, height, hasTouch: true, isMobile: true });
+    await page.goto(url);
+    await touch(page, 'a[data-program="scroller"]');
+    await page.waitForNavigation({ waitUntil: "load" }).catch(() => {});
+    await waitState(page, "running", 30000);
+    await page.waitForFunction(() => vgademoRun.presents.length > 5, { timeout: 10000 });
+    await inView(page, `${what} running`);
+    expect(await page.$eval("#help", e => e.hidden), "the key help shows on a touch screen alone");
+
+    await touch(page, "#pause");
+    await waitState(page, "paused");
+    await inView(page, `${what} paused`);
+    await sleep(200);
+    const before = (await presents(page)).at(-1)[0];
+    await touch(page, "#step");
+    await sleep(500);
+    const after = (await presents(page)).at(-1)[0];
+    if (await steps(page))
+      expect(after === before + 1, `a step went from refresh ${before} to ${after}`);
+    expect(await stateOf(page) === "paused", "a step left the pause");
+    await touch(page, "#pause");
+    await waitState(page, "running");
+
+    const fast = await (await page.$("#fast")).boundingBox();
+    await page.touchscreen.touchStart(fast.x + fast.width / 2, fast.y + fast.height / 2);
+    await waitState(page, "fast");
+    const a = (await presents(page)).at(-1);
+    await sleep(700);
+    const b = (await presents(page)).at(-1);
+    await inView(page, `${what} fast`);
+    await page.touchscreen.touchEnd();
+    await waitState(page, "running");
+    const rate = (b[0] - a[0]) / ((b[1] - a[1]) / 1000);
+    expect(rate > 70.086 * 6, `${rate.toFixed(1)} refreshes a second while held`);
+
+    await touch(page, "#stop");
+    await waitState(page, "ended");
+    const r = await inView(page, `${what} ended`);
+    expect(await page.$eval("#status", e => e.textContent) === "stopped (130)", "not stopped (130)");
+    expect(r.controls.some(c => c[0] === "again") && r.controls.some(c => c[0] === "next"),
+      "no Play again and Next at the end");
+    await touch(page, "#again");
+    await waitState(page, "running");
+    await page.waitForFunction(() => vgademoRun.number === 2 && vgademoRun.presents.length > 2,
+      { timeout: 10000 });
+    await inView(page, `${what} again`);
+    await page.close();
+  });
+}
+
+await check("laptop 1366x768: the whole picture and the ended state in view", async () => {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1366, height: 768 });
+  await page.goto(url + "?program=picture&clock=virtual&time=12:00:00.00");
+  await waitEnd(page);
+  await inView(page, "laptop ended");
+  expect(await page.$eval("#status", e => e.textContent) === "finished (0)", "not finished (0)");
+  expect(!(await page.$eval("#help", e => e.hidden)), "no key help beside a keyboard");
+  await page.close();
+});
+
+await check("a slow link: the bytes loaded are shown before the first picture", async () => {
+  const page = await browser.newPage();
+  const cdp = await page.createCDPSession();
+  await cdp.send("Network.enable");
+  await cdp.send("Network.emulateNetworkConditions", { offline: false, latency: 40,
+    downloadThroughput: 250 * 1024, uploadThroughput: 64 * 1024 });
+  await page.goto(url + "?program=dots&clock=virtual", { waitUntil: "domcontentloaded" });
+  await page.waitForFunction(() => /module [1-9][\d,]* of [\d,]+ bytes, drive [\d,]+ of [\d,]+ bytes/
+    .test(document.getElementById("status").textContent) && vgademoRun.presents.length === 0 &&
+    document.getElementById("overlay").textContent !== "", { timeout: 20000, polling: 20 });
+  const end = await waitEnd(page);
+  expect(end.code === 0, `exit ${end.code}`);
+  await page.close();
+});
+
+await check("opened from file://: one line saying to serve it, and no 70", async () => {
+  const page = await browser.newPage();
+  await page.goto(pathToFileURL(join(site, "index.html")).href + "?program=dots");
+  await sleep(1500);
+  const r = await page.evaluate(() => ({ code: vgademoRun.code, output: vgademoRun.output,
+    line: document.getElementById("unserved").textContent.replace(/\s+/g, " ").trim(),
+    shown: !document.getElementById("unserved").hidden,
+    overlay: document.getElementById("overlay").textContent }));
+  expect(r.shown && r.line.includes("served over http") && r.line.includes("scripts/web.sh --serve") &&
+    r.line.includes("any static server"), `says ${JSON.stringify(r)}`);
+  expect(r.code !== 70 && !/fetch/i.test(r.output + r.overlay), `ended ${JSON.stringify(r)}`);
+  await page.close();
+});
+
+await check("in a host page's iframe: a message at each state, each command obeyed", async () => {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 800, height: 600 });
+  await page.goto(url);  // the host, on the same server
+  await page.evaluate(() => {
+    document.body.innerHTML = '<iframe id="f" width="480" height="420" src="?program=scroller&embed=1"></iframe>';
+    window.got = [];
+    addEventListener("message", e => { if (e.data?.type === "vgademo") got.push(e.data); });
+    window.send = command => document.getElementById("f").contentWindow.postMessage(
+      { type: "vgademo", command }, "*");
+  });
+  const saw = (state, code = null) => page.waitForFunction((s, c) => got.some(m => m.state === s &&
+    m.code === c), { timeout: 30000, polling: 20 }, state, code);
+  await saw("loading");
+  await saw("running");
+  const frame = page.frames().find(f => f.url().includes("embed=1"));
+  const l = await frame.evaluate(() => ({ top: getComputedStyle(document.getElementById("top")).display,
+    w: innerWidth, h: innerHeight, c: document.getElementById("screen").getBoundingClientRect().bottom,
+    bar: document.getElementById("bar").getBoundingClientRect().bottom }));
+  expect(l.top === "none" && l.c <= l.h && l.bar <= l.h, `the player alone in its frame: ${JSON.stringify(l)}`);
+  await page.evaluate(() => send("pause"));
+  await saw("paused");
+  const count = () => frame.evaluate(() => vgademoRun.presents.at(-1)[0]);
+  await sleep(200);
+  const held = await count();
+  await page.evaluate(() => send("step"));
+  await sleep(500);
+  if (await steps(frame)) expect(await count() === held + 1, `a step from ${held} went to ${await count()}`);
+  const shot = await download(() => page.evaluate(() => send("screenshot")));
+  expect(shot.name === "scroller-001.png", `screenshot ${shot.name}`);
+  await page.evaluate(() => { got.length = 0; send("resume"); });
+  await saw("running");
+  await page.evaluate(() => send("stop"));
+  await saw("ended", 130);
+  await page.close();
+});
+
+// The hand entry: the dialogue's prompts under the picture, a line at a time from the field,
+// the key read without echo from the player; the same console bytes and picture as natively.
+const handCases = [
+  ["1", ["10", "20", "700", "600", "30", "300", "400", "3"], "k"],
+  ["2", ["0", "0", "639", "0", "320", "479", "2"], " "],
+  ["3", ["100", "400", "500", "450", "300", "20", "0"], "x"],
+  ["9", ["4", "x", "5", "14"], ""],
+];
+for (const [action, lines, key] of handCases) {
+  await check(`hand entry, action ${action}: the native console bytes and picture`, async () => {
+    const settings = { time: "09:15:00.00" };
+    const want = native("triangles", settings, disk,
+      { args: [`--front-end-action=${action}`], input: lines.join("\n") + "\n" + key });
+    const page = await open({ program: "triangles", action, clock: "virtual", ...settings });
+    for (const [i, line] of lines.entries()) {
+      await page.waitForFunction(() => vgademoRun.waitingLine || vgademoRun.code !== null,
+        { timeout: 20000, polling: 20 });
+      await page.type("#line", line);
+      await page.keyboard.press("Enter");
+      await page.waitForFunction(n => vgademoRun.linesRead === n || vgademoRun.code !== null,
+        { timeout: 5000, polling: 20 }, i + 1);
+    }
+    if (key) {
+      await sleep(300);
+      await page.keyboard.press(key === " " ? "Space" : key);
+    }
+    const end = await waitEnd(page);
+    const stdout = Buffer.from(await page.evaluate(() => vgademoRun.stdout));
+    expect(end.code === want.code, `exit ${end.code}, native ${want.code}`);
+    expect(stdout.equals(Buffer.from(want.stdout)), `page wrote ${JSON.stringify(stdout.toString())}, ` +
+      `native ${JSON.stringify(want.stdout)}`);
+    expect(stdout.toString().includes("Az alaph\u00e1romsz\u00f6g") || action === "9",
+      "the prompts are not CP437 shown as UTF-8");
+    samePicture(await canvasPixels(page), want.picture, `action ${action}`);
+    await page.close();
+  });
+}
+
+await check("hand entry: Stop during a line read ends with 130", async () => {
+  const page = await open({ program: "triangles", action: "1", clock: "virtual" });
+  await page.waitForFunction(() => vgademoRun.waitingLine, { timeout: 20000 });
+  await page.click("#stop");
+  const end = await waitEnd(page, 10000);
+  expect(end.code === 130 && end.status === "stopped (130)", `ended ${JSON.stringify(end)}`);
+  await page.close();
+});
+
+await check("action refused as the front end refuses it: 64", async () => {
+  for (const [q, says] of [[{ program: "triangles", action: "4" }, "action accepts 1, 2 or 3"],
+                           [{ program: "dots", action: "1" }, "triangles"]]) {
+    const end = await waitEnd(await open(q));
+    expect(end.code === 64 && end.output.startsWith("vgademo: ") && end.output.includes(says),
+      `${new URLSearchParams(q)}: ${JSON.stringify(end)}`);
+  }
+});
+
+// ---- the server and the page's markup ---------------------------------------------------
+
+function rawRequest(port, text) {
+  return new Promise((resolve, reject) => {
+    const socket = connect(port, "127.0.0.1", () => socket.write(text));
+    let reply = "";
+    socket.on("data", d => { reply += d; });
+    socket.on("end", () => resolve(reply));
+    socket.on("error", reject);
+    socket.setTimeout(5000, () => { socket.destroy(); reject(new Error("no answer")); });
+  });
+}
+
+await check("server: a bad request is 400 and the server goes on; a busy port is one line", async () => {
+  const port = server.address().port;
+  for (const bad of ["GET /% HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+                     "GET /%zz/index.html HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+                     "NOT HTTP AT ALL\r\n\r\n"]) {
+    const reply = await rawRequest(port, bad);
+    expect(reply.startsWith("HTTP/1.1 400"), `${JSON.stringify(bad)}: ${JSON.stringify(reply.slice(0, 40))}`);
+  }
+  const ok = await rawRequest(port, "GET /favicon.ico HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  expect(ok.startsWith("HTTP/1.1 200") && ok.includes("image/vnd.microsoft.icon"), "no favicon after them");
+  const r = spawnSync(process.execPath, [join(dirname(fileURLToPath(import.meta.url)), "serve.mjs"),
+    site, String(port)], { encoding: "utf8", timeout: 10000 });
+  expect(r.status !== 0 && r.status !== null, `busy port: exit ${r.status}`);
+  const lines = r.stderr.trim().split("\n");
+  expect(lines.length === 1 && lines[0].includes(String(port)) && lines[0].includes("VGADEMO_WEB_PORT"),
+    `busy port says ${JSON.stringify(r.stderr)}`);
+});
+
+await check("html-validate passes on the page", async () => {
+  const here = dirname(fileURLToPath(import.meta.url));
+  const r = spawnSync(process.execPath, [join(here, "node_modules", "html-validate", "bin", "html-validate.mjs"),
+    resolve(site, "index.html")], { encoding: "utf8", cwd: here });
+  expect(r.status === 0, `html-validate: ${r.status} ${r.stdout}${r.stderr}`);
 });
 
 await browser.close();

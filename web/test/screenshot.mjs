@@ -7,7 +7,7 @@ const [site, out] = process.argv.slice(2);
 const { server, url } = await serve(site);
 const browser = await puppeteer.launch({ executablePath: process.env.VGADEMO_CHROMIUM ||
   "/usr/bin/chromium", headless: true, args: ["--no-sandbox"],
-  defaultViewport: { width: 1000, height: 1180 } });
+  defaultViewport: { width: 1000, height: 760 } });
 const page = await browser.newPage();
 await page.goto(url + "?program=picture&clock=virtual&time=12:00:00.00");
 await page.waitForFunction(() => window.vgademoRun.code !== null, { timeout: 60000 });

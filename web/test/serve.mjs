@@ -7,20 +7,32 @@ import { pathToFileURL } from "node:url";
 
 const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript",
   ".wasm": "application/wasm", ".data": "application/octet-stream", ".png": "image/png",
-  ".gif": "image/gif" };
+  ".gif": "image/gif", ".ico": "image/vnd.microsoft.icon" };
 
 export function serve(root, port = 0) {
   const base = normalize(root + sep);
   const server = createServer((req, res) => {
-    let path = decodeURIComponent(new URL(req.url, "http://127.0.0.1").pathname);
+    let path;
+    try {
+      path = decodeURIComponent(new URL(req.url, "http://127.0.0.1").pathname);
+    } catch {  // a bad escape such as /%: the request's fault, and the server goes on
+      res.writeHead(400, { "Content-Type": "text/plain" }).end("bad request\n");
+      return;
+    }
+    if (path.includes("\0")) { res.writeHead(400).end("bad request\n"); return; }
     if (path.endsWith("/")) path += "index.html";
     const file = normalize(join(base, path));
-    let ok = file.startsWith(base);
-    try { ok = ok && statSync(file).isFile(); } catch { ok = false; }
-    if (!ok) { res.writeHead(404).end("not found\n"); return; }
+    let size = -1;
+    try { if (file.startsWith(base) && statSync(file).isFile()) size = statSync(file).size; } catch { }
+    if (size < 0) { res.writeHead(404, { "Content-Type": "text/plain" }).end("not found\n"); return; }
     res.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream",
-      "Cache-Control": "no-cache" });
-    createReadStream(file).pipe(res);
+      "Content-Length": size, "Cache-Control": "no-cache" });
+    createReadStream(file).on("error", () => res.destroy()).pipe(res);
+  });
+  // A request the parser cannot read at all: 400, and the server goes on.
+  server.on("clientError", (e, socket) => {
+    if (socket.writable) socket.end("HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n");
+    else socket.destroy();
   });
   return new Promise((resolve, reject) => {
     server.once("error", reject);
@@ -30,6 +42,14 @@ export function serve(root, port = 0) {
 }
 
 if (import.meta.url === pathToFileURL(process.argv[1]).href) {
-  const { url } = await serve(process.argv[2] || ".", Number(process.argv[3] || 8019));
-  console.log(`serving ${process.argv[2] || "."} at ${url}  (Ctrl+C stops)`);
+  const dir = process.argv[2] || ".", port = Number(process.argv[3] || 8019);
+  try {
+    const { url } = await serve(dir, port);
+    console.log(`serving ${dir} at ${url}  (Ctrl+C stops)`);
+  } catch (e) {
+    const why = e.code === "EADDRINUSE" ? "is in use" : e.code === "EACCES" ? "is not ours to take"
+      : `cannot be used (${e.message})`;
+    console.error(`vgademo: port ${port} on 127.0.0.1 ${why}: set VGADEMO_WEB_PORT to a free one`);
+    process.exit(1);
+  }
 }

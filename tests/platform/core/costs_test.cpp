@@ -14,6 +14,8 @@
 #include "tests/testkit/testkit.h"
 #include "video/video.h"
 
+using namespace scroller;
+
 namespace {
 
 using namespace platform;

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -14,24 +13,41 @@ namespace {
 using platform::core::misspelt_settings;
 using platform::core::setting_names;
 
-TEST(SettingNames, AreTheSettingsTheReadmeDocuments) {
-  // The names are those parse_settings reads: one read only under some condition, or one
-  // left out of the README's table, shows here.
-  std::ifstream in(testkit::bundled_disk().parent_path() / "README.md");
-  std::stringstream readme;
-  readme << in.rdbuf();
-  const std::string text = readme.str();
-  const auto begin = text.find("## Settings");
-  ASSERT_NE(begin, std::string::npos);
-  const std::string section = text.substr(begin, text.find("\n## ", begin + 1) - begin);
-  std::set<std::string> documented;
-  const std::regex row(R"(\n\| `(VGADEMO_[A-Z_]+)` \|)");
-  for (std::sregex_iterator it(section.begin(), section.end(), row), end; it != end; ++it)
-    documented.insert((*it)[1]);
-
+// The parser reads the table's settings and no other: a setting added beside the table
+// shows here.
+TEST(SettingNames, TheParserReadsTheTablesSettingsAndNoOther) {
+  std::vector<std::string> read;
+  platform::core::parse_settings(
+      [&read](const char* name) -> const char* {
+        read.emplace_back(name);
+        return nullptr;
+      },
+      "", {});
   const auto names = setting_names();
-  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), documented);
+  EXPECT_EQ(std::set<std::string>(read.begin(), read.end()),
+            std::set<std::string>(names.begin(), names.end()));
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+}
+
+// The README's table is hand-written: it must read as the build makes it from the table.
+TEST(SettingNames, TheReadmesTableIsTheOneMadeFromTheSettingsTable) {
+  const std::string readme =
+      testkit::read_file(testkit::bundled_disk().parent_path() / "README.md");
+  const std::string want =
+      testkit::read_file(testkit::bin_dir().parent_path() / "readme_settings.md");
+  ASSERT_FALSE(want.empty());
+  const auto begin = readme.find("## Settings");
+  ASSERT_NE(begin, std::string::npos);
+  const std::string section = readme.substr(begin, readme.find("\n## ", begin + 1) - begin);
+  const auto table = section.find("| variable |");
+  ASSERT_NE(table, std::string::npos) << "the README's Settings section has no table";
+  const auto end = section.find("\n\n", table);
+  EXPECT_EQ(section.substr(table, end - table + 1), want)
+      << "paste this table into the README's Settings section:\n"
+      << want;
+  // Its list of the command's options, before the section, is hand-written too.
+  for (const auto& row : platform::core::kSettingTable)
+    EXPECT_NE(readme.find("`" + std::string(row.option) + "`"), std::string::npos) << row.option;
 }
 
 TEST(SettingNames, AMisspeltSettingGetsOneWarningNamingTheNearest) {

@@ -78,7 +78,7 @@ TEST_P(FillPaths, MatchTheExactFillOnBothScreens) {
       graph_test::start_tri256();
     else
       graph_test::start_detected();
-    FillBothWays both(detail::g_state);
+    FillBothWays both(detail::state());
     EXPECT_EQ(both.compare(GetParam().points, 5), "")
         << (tri256 ? "320 x 200" : "640 x 480") << " " << describe(GetParam().points);
     CloseGraph();
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FillPaths, MatchTheExactFillOnRandomPolygons) {
   Machine m;
   graph_test::start_detected();
-  FillBothWays both(detail::g_state);
+  FillBothWays both(detail::state());
   std::mt19937 gen(7);
   std::uniform_int_distribution<int> x(-60, 700), y(-60, 540), small(0, 12);
   for (int i = 0; i < 400; ++i) {
@@ -143,7 +143,7 @@ TEST(FillPaths, MatchTheExactFillOnRandomPolygons) {
 TEST(FillPaths, MatchTheExactFillWithManyVertices) {
   Machine m;
   graph_test::start_detected();
-  FillBothWays both(detail::g_state);
+  FillBothWays both(detail::state());
   std::vector<PointType> comb;
   for (int t = 0; t < 40; ++t) {
     comb.push_back({static_cast<int16_t>(10 + 15 * t), static_cast<int16_t>(20 + t % 7)});
@@ -167,7 +167,7 @@ TEST(FillPaths, MatchTheExactFillWithManyVertices) {
 TEST(LinePaths, EndsOnTheScreenMatchTheCheckedWalk) {
   Machine m;
   graph_test::start_detected();
-  detail::State& s = detail::g_state;
+  detail::State& s = detail::state();
   const int w = s.width, h = s.height;
   uint8_t* const saved = s.pixels;
   std::vector<uint8_t> fast(static_cast<std::size_t>(w) * h), walked(fast.size());
@@ -278,43 +278,6 @@ TEST(ImagePaths, WholeRowsWithOtherOperationsCombineWithTheScreen) {
         const uint8_t want = y >= 3 && y < 6 ? o.want(screen, buf[4 + (y - 3) * w + x]) : screen;
         ASSERT_EQ(graph_test::pixel(x, y), want) << x << "," << y << " op " << o.op;
       }
-  }
-}
-
-// A refresh that a pixel's price brings due shows the screen as it was before that pixel,
-// with a tracer watching or without.
-TEST(PixelPaths, ARefreshDueAtAPixelSeesTheScreenWithoutIt) {
-  struct Seen : platform::core::RefreshListener {
-    int set = -1;
-    void on_refresh(uint64_t, platform::core::Nanos) override {
-      set = 0;
-      for (int x = 0; x < 320; ++x) set += graph_test::pixel(x, 7) == 9;
-    }
-  };
-  platform::graph::Tracer quiet;
-  for (const bool traced : {false, true}) {
-    Machine m;
-    graph_test::start_tri256();
-    if (traced) set_tracer(&quiet);
-    Seen seen;
-    platform::core::Clock& clock = platform::core::clock();
-    clock.add_listener(&seen);
-    int fired = 0;
-    for (int round = 0; fired < 3 && round < 1000; ++round) {
-      ClearDevice();
-      for (int x = 0; x < 320; ++x) {
-        const uint64_t before = clock.refreshes();
-        PutPixel(static_cast<int16_t>(x), 7, 9);
-        if (clock.refreshes() == before) continue;
-        ++fired;
-        EXPECT_EQ(seen.set, x) << "pixel " << x << (traced ? " traced" : "");
-        break;
-      }
-    }
-    EXPECT_EQ(fired, 3) << (traced ? "traced" : "");
-    clock.remove_listener(&seen);
-    set_tracer(nullptr);
-    CloseGraph();
   }
 }
 

@@ -114,7 +114,7 @@ TEST_P(LineSpans, SetWhatTheWalkSetsAndCountTheSame) {
     graph_test::start_tri256();
   else
     graph_test::start_detected();
-  detail::State& s = detail::g_state;
+  detail::State& s = detail::state();
   const int w = s.width, h = s.height;
   // Along the line: ends off each side, on each edge, inside; then a few lines that run
   // out to the ends of the 16-bit range (few, since the walk steps through all of them).

@@ -172,11 +172,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A driver file there that drive C: refuses is not looked past (a good one waits in the
-// current directory): the run ends with the code the programs' own files give, as does
-// the stroked font's.
-TEST(DriverLookup, AFileTheDriveRefusesEndsTheRunWithItsCode) {
-  enum class Put { directory, fifo, link_off_the_drive };
-  for (const Put put : {Put::directory, Put::fifo, Put::link_off_the_drive}) {
+// current directory): it is a driver that cannot be read, and graphics do not start. A
+// refused font file is a missing font. Neither ends the run.
+TEST(DriverLookup, AFileTheDriveRefusesIsNoDriverAndNoFont) {
+  enum class Put { directory, fifo, link_off_the_drive, looping_link };
+  for (const Put put : {Put::directory, Put::fifo, Put::link_off_the_drive, Put::looping_link}) {
     for (const bool font : {false, true}) {
       SCOPED_TRACE(testing::Message() << "case " << int(put) << (font ? " font" : " driver"));
       Machine m(AdapterKind::vga, false);
@@ -193,17 +193,39 @@ TEST(DriverLookup, AFileTheDriveRefusesEndsTheRunWithItsCode) {
       }
       if (put == Put::link_off_the_drive)
         std::filesystem::create_symlink(outside.write("x", bundled("zq/bgi/TRI256.BGI")), at);
+      if (put == Put::looping_link) {
+        std::filesystem::create_symlink("loop", at);
+        std::filesystem::create_symlink(at.filename(), at.parent_path() / "loop");
+      }
       int16_t driver = InstallUserDriver("tri256", nullptr), mode = 1;
       const int code = exit_code_of([&] {
         InitGraph(driver, mode, "c:\\zq\\bgi");
+        EXPECT_EQ(GraphResult(), font ? grOk : grFileNotFound);
+        if (!font) return;
         SetTextStyle(4, 0, 7);
+        EXPECT_EQ(GraphResult(), grFontNotFound);
       });
-      EXPECT_EQ(code, 5);
+      EXPECT_EQ(code, -1) << "the run ended";
+      if (!font) {
+        EXPECT_EQ(driver, grFileNotFound);
+      }
       EXPECT_EQ(platform::vga::adapter().graphics(), font);
-      EXPECT_NE(m.console.err().find("Runtime error 005 at "), std::string::npos)
-          << m.console.err();
+      EXPECT_EQ(m.console.err(), "");
     }
   }
+}
+
+// The next graphics call after a refused driver file is the one that ends the run.
+TEST(DriverLookup, ARefusedDriverFileEndsTheRunAtTheNextGraphicsCall) {
+  Machine m(AdapterKind::vga, false);
+  std::filesystem::create_directories(m.drive.path() / "zq/bgi/TRI256.BGI");
+  int16_t driver = InstallUserDriver("tri256", nullptr), mode = 1;
+  const int code = exit_code_of([&] {
+    InitGraph(driver, mode, "c:\\zq\\bgi");
+    ClearDevice();
+  });
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(m.console.err(), kNotInitialised);
 }
 
 TEST(DriverLookup, AMalformedFileStopsTheSearchAndLeavesGraphicsOff) {

@@ -12,6 +12,8 @@
 #include "tests/platform/screen/video_probe.h"
 #include "tests/testkit/testkit.h"
 
+using namespace picture;
+
 namespace {
 
 using namespace platform;

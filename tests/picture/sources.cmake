@@ -1,0 +1,1 @@
+set(sources main_line_test.cpp end_to_end_test.cpp)
