@@ -3,7 +3,7 @@
 # through lintian, which may give notes but no error or warning. Control-flow protection
 # is not asked of hardening-check: Debian 12's C start files carry no CET marks, so no
 # binary linked here has it, and dpkg-buildflags here does not ask for it either.
-#   cmake -DSOURCE=... -DWORK=... -DHARDENING_CHECK=... -DLINTIAN=... -P release_package.cmake
+#   cmake -DSOURCE=... -DWORK=... -DCPACK=... -DHARDENING_CHECK=... -DLINTIAN=... -P release_package.cmake
 foreach(tool HARDENING_CHECK LINTIAN)
   if(NOT EXISTS "${${tool}}")
     message("no ${${tool}} here (scripts/setup.sh test installs it): skipped")
@@ -23,7 +23,7 @@ file(MAKE_DIRECTORY "${WORK}")
 step(${CMAKE_COMMAND} -S "${SOURCE}" -B "${WORK}/build" -G Ninja -DCMAKE_BUILD_TYPE=Release
      -DVGADEMO_TESTS=OFF)
 step(${CMAKE_COMMAND} --build "${WORK}/build" -j 4)
-step(${CMAKE_COMMAND} -E chdir "${WORK}/build" cpack -G DEB)
+step(${CMAKE_COMMAND} -E chdir "${WORK}/build" "${CPACK}" -G DEB)
 file(GLOB deb "${WORK}/build/vgademo_*.deb")
 step(dpkg-deb -x "${deb}" "${WORK}/root")
 file(GLOB binaries "${WORK}/root/usr/bin/*" "${WORK}/root/usr/libexec/vgademo/*")
