@@ -44,16 +44,25 @@ Image read_png(const fs::path& path) {
   return out;
 }
 
-// How much of source cell [i, i+1) falls in output cell j of `n` over [from, from+length).
-std::vector<std::vector<std::pair<int, double>>> weights(double from, double length, int n) {
+// How much of source cell [i, i+1) falls in output cell j of `n` over [from, from+length),
+// of the `extent` cells there are; each output cell's weights add up to 1.
+std::vector<std::vector<std::pair<int, double>>> weights(double from, double length, int n,
+                                                         int extent) {
   std::vector<std::vector<std::pair<int, double>>> out(n);
   const double step = length / n;
   for (int j = 0; j < n; ++j) {
     const double a = from + j * step, b = a + step;
-    for (int i = static_cast<int>(std::floor(a)); i < static_cast<int>(std::ceil(b)); ++i) {
+    const int first = std::max(0, static_cast<int>(std::floor(a)));
+    const int end = std::min(extent, static_cast<int>(std::ceil(b)));
+    double total = 0;
+    for (int i = first; i < end; ++i) {
       const double w = std::min<double>(b, i + 1) - std::max<double>(a, i);
-      if (w > 0) out[j].push_back({i, w / step});
+      if (w > 0) {
+        out[j].push_back({i, w});
+        total += w;
+      }
     }
+    for (auto& [i, w] : out[j]) w /= total;
   }
   return out;
 }
@@ -91,8 +100,8 @@ Image square(const Shot& shot, int n) {
           top = y;
         }
   }
-  const auto across = weights(left, width, n);
-  const auto down = weights(top, height, n);
+  const auto across = weights(left, width, n, image.width);
+  const auto down = weights(top, height, n, image.height);
   Image out{n, n, std::vector<double>(static_cast<size_t>(n) * n * 4, 0.0)};
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x)
