@@ -13,7 +13,7 @@
 
 #include "bench/whole_run.h"
 #include "platform/platform.h"
-#include "platform/screen/recording.h"
+#include "platform/screen/capture/recording.h"
 #include "platform/vga/vga.h"
 #include "video/video.h"
 

@@ -18,7 +18,7 @@
 #include "platform/graph/graph.h"
 #include "platform/platform.h"
 #include "platform/screen/screen.h"
-#include "platform/screen/window.h"
+#include "platform/screen/live/live.h"
 #include "platform/vga/vga.h"
 #include "video/video.h"
 

@@ -14,7 +14,7 @@
 
 #include "kit/kit.h"
 #include "platform/platform.h"
-#include "platform/screen/window.h"
+#include "platform/screen/live/live.h"
 #include "platform/vga/vga.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/core/core.h"
+#include "platform/platform.h"
 
 namespace cli {
 
@@ -26,9 +27,12 @@ const platform::core::CommandOption& own_option(std::string_view name) {
   throw std::logic_error("no option " + std::string(name) + " in the settings' table");
 }
 
-constexpr char kFooter[] =
+// The one option that may go without its value.
+constexpr std::string_view kFullscreen = "--fullscreen";
+
+constexpr char kFooterText[] =
     "Each option sets the VGADEMO_* setting it names, over the environment's value.\n"
-    "A program's options: vgademo PROGRAM --help. More in man vgademo.";
+    "A program's options: vgademo PROGRAM --help. More in man vgademo.\n\n";
 
 // A relative or absolute FILE becomes PROGRAM-FILE in the same folder.
 std::string per_program(const std::string& value, std::string_view program) {
@@ -38,8 +42,10 @@ std::string per_program(const std::string& value, std::string_view program) {
 
 // The options every run takes, added to `app`.
 void add_run_options(CLI::App& app) {
-  for (const auto& f : flags())
-    app.add_option(f.name)->description(f.setting + ": " + f.help)->type_name(f.value);
+  for (const auto& f : flags()) {
+    CLI::Option* o = app.add_option(f.name)->description(f.setting + ": " + f.help)->type_name(f.value);
+    if (f.name == kFullscreen) o->expected(0, 1);
+  }
   app.add_flag("--headless")->description(std::string(own_option("--headless").help));
   app.allow_extras();
 }
@@ -50,7 +56,8 @@ std::optional<std::string> extras(const CLI::App& app, const std::string& where)
   const auto rest = app.remaining();
   if (rest.empty()) return std::nullopt;
   const std::string& word = rest.front();
-  if (!word.starts_with("-")) return where + " takes no argument '" + word + "'";
+  const auto q = [](const std::string& text) { return platform::core::printable(text); };
+  if (!word.starts_with("-")) return where + " takes no argument '" + q(word) + "'";
   const std::string name = word.substr(0, word.find('='));
   std::vector<std::string> names;
   for (const CLI::Option* o : app.get_options()) {
@@ -59,10 +66,10 @@ std::optional<std::string> extras(const CLI::App& app, const std::string& where)
   if (const CLI::App* parent = app.get_parent()) {
     for (const CLI::App* other : parent->get_subcommands({})) {
       if (other->get_option_no_throw(name) != nullptr)
-        return where + " has no option '" + name + "'; only " + other->get_name() + " has";
+        return where + " has no option '" + q(name) + "'; only " + other->get_name() + " has";
     }
   }
-  return where + " has no option '" + name + "'; did you mean " +
+  return where + " has no option '" + q(name) + "'; did you mean " +
          platform::core::nearest_name(name, names) + "?";
 }
 
@@ -86,8 +93,15 @@ std::optional<Environment> program_environment(const CLI::App& sub, const Enviro
   for (const auto& f : flags()) {
     const CLI::Option* o = sub.get_option(f.name);
     if (o->count() == 0) continue;
-    const std::string value = o->as<std::string>();
+    std::string value = o->as<std::string>();
+    if (value.empty() && f.name == kFullscreen) value = "on";
     if (value.empty()) return fail(f.name + " needs a value: " + f.value);
+    // `--screenshot --headless`: the value was left out, and the next option taken for it.
+    for (const CLI::Option* other : sub.get_options())
+      for (const auto& n : other->get_lnames())
+        if (value == "--" + n || value.starts_with("--" + n + "="))
+          return fail(f.name + " is missing its value (" + f.value + "): " +
+                      platform::core::printable(value) + " is an option");
     child[f.setting] = value;
     given[f.setting] = f.name;
   }
@@ -126,13 +140,22 @@ int run_demo(const Environment& child, Launcher& launcher, std::ostream& err) {
       err << "vgademo: the demo runs headless and shows nothing: --screenshot FILE or --record "
              "FILE keeps what it shows\n";
   }
+  int place = 0;
   for (const auto& p : kPrograms) {
-    ProgramRun run{std::string(p.name), {}, child};
+    // Which of the demo's programs it is: N then ends it with kExitDemoNext.
+    ProgramRun run{std::string(p.name), {std::string(kDemoArgument) + std::to_string(++place)},
+                   child};
+    if (value("VGADEMO_SCREENSHOT") == platform::core::kStandardOutput) {
+      err << "vgademo: the demo writes a screenshot of each program, which standard output "
+             "cannot keep apart: --screenshot FILE names them scroller-FILE, ...\n";
+      return platform::core::kExitBadSetting;
+    }
     for (const char* setting : {"VGADEMO_SCREENSHOT", "VGADEMO_RECORD"}) {
       const auto it = run.env.find(setting);
       if (it != run.env.end() && !it->second.empty()) it->second = per_program(it->second, p.name);
     }
     const int code = launcher.run(run);
+    if (code == platform::core::kExitDemoNext) continue;
     if (code == platform::core::kExitUserQuit) {
       err << "vgademo: the demo stopped in " << p.name << '\n';
       return code;
@@ -171,14 +194,15 @@ int front_end(const std::vector<std::string>& args, const Environment& env, Laun
       "headless, with screenshots and recordings.",
       "vgademo");
   app.set_version_flag("--version", std::string("vgademo ") + VGADEMO_VERSION);
-  app.footer(kFooter);
+  const std::string footer = kFooterText + platform::keys_help();
+  app.footer(footer);
   app.require_subcommand(0, 1);
   app.allow_extras();
   std::vector<std::string> commands;
   for (const auto& p : kPrograms) {
     CLI::App* sub = app.add_subcommand(std::string(p.name), std::string(p.summary));
     add_run_options(*sub);
-    sub->footer(kFooter);
+    sub->footer(footer);
     commands.emplace_back(p.name);
   }
   CLI::App* triangles = app.get_subcommand("triangles");
@@ -188,14 +212,14 @@ int front_end(const std::vector<std::string>& args, const Environment& env, Laun
       ->type_name(std::string(action.value));
   CLI::App* demo = app.add_subcommand("demo", std::string(kDemoSummary));
   add_run_options(*demo);
-  demo->footer(kFooter);
+  demo->footer(footer);
   app.add_subcommand("list", std::string(kListSummary));
   commands.emplace_back("demo");
   commands.emplace_back("list");
 
   if (!args.empty() && !args.front().starts_with("-") &&
       std::find(commands.begin(), commands.end(), args.front()) == commands.end())
-    return fail("no program '" + args.front() + "'; did you mean " +
+    return fail("no program '" + platform::core::printable(args.front()) + "'; did you mean " +
                 platform::core::nearest_name(args.front(), commands) +
                 "? (vgademo list names them)");
 
@@ -243,7 +267,7 @@ int front_end(const std::vector<std::string>& args, const Environment& env, Laun
         return fail(
             "--action accepts 1, 2 or 3 (the hand entry with that pattern) or 9 (the "
             "colour dialogue), not '" +
-            n + "'");
+            platform::core::printable(n) + "'");
       run.args.push_back(std::string(kFirstActionArgument) + n);
     }
     return launcher.become(run);

@@ -67,6 +67,10 @@ inline constexpr std::string_view kListSummary = "the programs, each with its on
 // The private argument that carries `triangles --action N` to the triangles binary.
 inline constexpr std::string_view kFirstActionArgument = "--front-end-action=";
 
+// The private argument that tells a program of `vgademo demo` its place in it (1 to 4):
+// its N key then ends it with core::kExitDemoNext, and the demo goes on.
+inline constexpr std::string_view kDemoArgument = "--front-end-demo=";
+
 // `vgademo args...` in the environment `env`: the exit code.
 int front_end(const std::vector<std::string>& args, const Environment& env, Launcher& launcher,
               std::ostream& out, std::ostream& err);

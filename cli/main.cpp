@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "cli/front_end.h"
+#include "platform/core/core.h"
 
 extern char** environ;
 
@@ -17,10 +18,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // The programs sit beside the front end in the build tree, and in their private folder
-// (libexec/vgademo) after an install.
+// (libexec/vgademo) after an install: found from this executable's own place only. Empty
+// when that cannot be known (no /proc): nothing is guessed.
 fs::path program_path(const std::string& name) {
   std::error_code ec;
-  const fs::path dir = fs::read_symlink("/proc/self/exe", ec).parent_path();
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || !exe.is_absolute()) return {};
+  const fs::path dir = exe.parent_path();
   if (fs::equivalent(dir, VGADEMO_BUILD_BIN_DIR, ec)) return dir / name;
   return (dir / VGADEMO_INSTALLED_PROGRAMS / name).lexically_normal();
 }
@@ -39,7 +43,13 @@ struct Exec {
     envp.push_back(nullptr);
   }
   int cannot_start(int error) const {
-    std::cerr << "vgademo: cannot start " << path.string() << ": " << std::strerror(error) << '\n';
+    if (path.empty()) {
+      std::cerr << "vgademo: cannot find the programs: where this command lies is unknown "
+                   "(/proc/self/exe cannot be read; is /proc mounted?)\n";
+      return 70;
+    }
+    std::cerr << "vgademo: cannot start " << platform::core::printable(path.string()) << ": "
+              << std::strerror(error) << '\n';
     return 70;
   }
   fs::path path;
@@ -50,8 +60,11 @@ struct Exec {
 // The program running now: a stop signal sent to the front end is passed on to it, which
 // ends its run as Esc does (its outputs finished), and the demo then stops with its code.
 volatile sig_atomic_t g_child = 0;
+// A stop that came while no program ran: the demo starts none after it.
+volatile sig_atomic_t g_stopped = 0;
 
 void pass_on(int signal) {
+  g_stopped = signal;
   if (g_child > 0) ::kill(static_cast<pid_t>(g_child), signal);
 }
 
@@ -83,6 +96,12 @@ class ProcessLauncher : public cli::Launcher {
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     ::sigprocmask(SIG_BLOCK, &stops, &before);
+    if (g_stopped != 0 || e.path.empty()) {
+      ::sigprocmask(SIG_SETMASK, &before, nullptr);
+      posix_spawnattr_destroy(&attributes);
+      if (e.path.empty()) return e.cannot_start(ENOENT);
+      return 128 + g_stopped;
+    }
     pid_t pid = -1;
     const int error =
         posix_spawn(&pid, e.path.c_str(), nullptr, &attributes, e.argv.data(), e.envp.data());
@@ -94,11 +113,15 @@ class ProcessLauncher : public cli::Launcher {
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     g_child = 0;
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    const int code = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    // Stopped as it ended: the demo ends here all the same.
+    if (code == 0 && g_stopped != 0) return 128 + g_stopped;
+    return code;
   }
   int become(const cli::ProgramRun& run) override {
     Exec e(run);
     std::cout.flush();
+    if (e.path.empty()) return e.cannot_start(ENOENT);
     execve(e.path.c_str(), e.argv.data(), e.envp.data());
     return e.cannot_start(errno);
   }
@@ -107,6 +130,8 @@ class ProcessLauncher : public cli::Launcher {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the programs do: a closed pipe is a failed write, never the end of the process.
+  ::signal(SIGPIPE, SIG_IGN);
   cli::Environment env;
   for (char** e = environ; e && *e; ++e) {
     const std::string entry(*e);

@@ -8,9 +8,11 @@ if(VGADEMO_HARDENING AND NOT EMSCRIPTEN)
     "$<${optimised}:-D_FORTIFY_SOURCE=2;-fstack-protector-strong;-Wformat;-Werror=format-security>")
   add_link_options("$<${optimised}:LINKER:-z,relro;LINKER:-z,now>")
   # PIE as Debian's compilers make it by default: -fPIE for what goes into an executable
-  # (not -fPIC, whose calls through the PLT cost the drawing a third of its speed), -pie
-  # for the executable; the window's module is a module, with CMake's own -fPIC.
+  # (not -fPIC, whose calls through the PLT made the drawing benchmarks up to 1.8 times
+  # slower), -pie
+  # for the executable; the window's module, and what goes into it, keep CMake's -fPIC.
   set(type "$<TARGET_PROPERTY:TYPE>")
-  add_compile_options("$<$<NOT:$<IN_LIST:${type},SHARED_LIBRARY;MODULE_LIBRARY>>:-fPIE>")
+  set(pic "$<OR:$<IN_LIST:${type},SHARED_LIBRARY;MODULE_LIBRARY>,$<BOOL:$<TARGET_PROPERTY:POSITION_INDEPENDENT_CODE>>>")
+  add_compile_options("$<$<NOT:${pic}>:-fPIE>")
   add_link_options("$<$<STREQUAL:${type},EXECUTABLE>:-pie>")
 endif()

@@ -211,7 +211,7 @@ ${none}  ],
     const env = {}, refused = [];
     for (const [name, value] of params) {
       if (own.includes(name)) continue;
-      if (this.notForThePage.includes(name)) refused.push(`vgademo: the page takes no ${name}`);
+      if (this.notForThePage.includes(name)) refused.push(\"vgademo: the page takes no \" + name);
       else env[this.query[name] || \"VGADEMO_\" + name.toUpperCase()] = value;
     }
     return { env, refused };

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "platform/core/core.h"
+#include "platform/screen/screen.h"
 
 namespace platform {
 
@@ -45,6 +46,11 @@ void reset(const core::Settings& settings);
 // program under an install prefix. Empty when there is none; `looked` then says where
 // it looked.
 std::filesystem::path bundled_drive(std::string* looked = nullptr);
+
+// The keys of the window and the page, one line each, for --help.
+inline std::string keys_help() {
+  return "Keys in the window:\n" + screen::live_keys_text();
+}
 
 // Whether a window could be opened here (built with the window, and a display there).
 bool display_available();

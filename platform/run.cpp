@@ -1,9 +1,16 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/dos/dos.h"
@@ -72,6 +79,11 @@ int run_with(const core::Settings& settings, std::string_view name,
       code = e.code;
     } catch (const std::bad_alloc&) {
       return out_of_memory();
+    } catch (const std::system_error& e) {
+      // A thread or a process that could not start (a process limit): the outputs go.
+      screen::reset_screen();
+      core::report(std::string("cannot start: ") + e.what());
+      return core::kExitOutputFailed;
     } catch (const std::exception& e) {
       core::report(std::string("internal error: ") + e.what());
       code = core::kExitInternal;
@@ -86,8 +98,45 @@ int run_with(const core::Settings& settings, std::string_view name,
     return code;
   } catch (const std::bad_alloc&) {
     return out_of_memory();
+  } catch (const std::system_error& e) {
+    screen::reset_screen();
+    core::report(std::string("cannot start: ") + e.what());
+    return core::kExitOutputFailed;
   }
 }
+
+namespace {
+
+// Whether `dir` and every folder up to the prefix it lies in make the layout an install
+// makes (PREFIX/libexec/vgademo beside PREFIX/share/vgademo/disk), none of them writable by
+// others or owned by another user: a program copied or linked anywhere else must not
+// take a drive that someone else can plant beside it.
+bool install_layout(const std::filesystem::path& dir, const std::filesystem::path& drive) {
+  namespace fs = std::filesystem;
+  const fs::path program_dir = VGADEMO_INSTALL_PROGRAM_DIR;
+  fs::path prefix = dir;
+  for (auto part = std::distance(program_dir.begin(), program_dir.end()); part > 0; --part)
+    prefix = prefix.parent_path();
+  if ((prefix / program_dir).lexically_normal() != dir.lexically_normal()) return false;
+  // A folder not there yet is no planted one: the drive is then simply not found.
+  const auto trusted = [](const fs::path& folder) {
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0) return errno == ENOENT;
+    return S_ISDIR(st.st_mode) && (st.st_mode & S_IWOTH) == 0 &&
+           (st.st_uid == 0 || st.st_uid == ::geteuid());
+  };
+  for (const fs::path& end : {dir, drive}) {
+    if (!trusted(prefix)) return false;
+    fs::path at = prefix;
+    for (const auto& part : end.lexically_relative(prefix)) {
+      at /= part;
+      if (!trusted(at)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 std::filesystem::path bundled_drive(std::string* looked) {
   namespace fs = std::filesystem;
@@ -103,14 +152,20 @@ std::filesystem::path bundled_drive(std::string* looked) {
     const fs::path dir = exe.parent_path();
     // Only a program in the build tree may use the source tree's disk: a copy elsewhere
     // must not depend on a source tree that may be gone.
-    candidate = fs::equivalent(dir, VGADEMO_BUILD_BIN_DIR, ec)
-                    ? fs::path(VGADEMO_DISK_DIR)
-                    : (dir / VGADEMO_INSTALLED_DISK).lexically_normal();
+    const bool built = fs::equivalent(dir, VGADEMO_BUILD_BIN_DIR, ec);
+    candidate = built ? fs::path(VGADEMO_DISK_DIR) : (dir / VGADEMO_INSTALLED_DISK).lexically_normal();
+    if (!built && !install_layout(dir, candidate)) {
+      if (looked)
+        *looked = "it lies in " + core::printable(dir.string()) +
+                  ", which is neither the build tree nor an install's " +
+                  VGADEMO_INSTALL_PROGRAM_DIR + " folder";
+      return {};
+    }
     if (fs::is_directory(candidate, ec)) return candidate;
   }
   if (looked)
     *looked = candidate.empty() ? "its own executable could not be found (/proc/self/exe)"
-                                : "looked for " + candidate.string();
+                                : "looked for " + core::printable(candidate.string());
   return {};
 }
 
@@ -124,7 +179,8 @@ std::optional<int> answer_arguments(const ProgramInfo& program, int argc, const 
   if (argc == 2 && (arg == "--help" || arg == "-h")) {
     std::cout << name << ": " << program.summary << ".\n"
               << "It takes no arguments: run it as `vgademo " << name << " [options]`, or set\n"
-              << "the VGADEMO_* environment variables (vgademo --help, man vgademo).\n";
+              << "the VGADEMO_* environment variables (vgademo --help, man vgademo).\n"
+              << keys_help();
     return core::kExitOk;
   }
   if (argc == 2 && arg == "--version") {
@@ -136,11 +192,31 @@ std::optional<int> answer_arguments(const ProgramInfo& program, int argc, const 
   return core::kExitBadSetting;
 }
 
+// The front end's private first argument in `vgademo demo`: which of its programs this
+// is, 1 to 4; 0 when there is none (and it is then taken off argv).
+int demo_place(int& argc, const char* const*& argv) {
+  constexpr std::string_view kDemo = "--front-end-demo=";
+  if (argc < 2) return 0;
+  const std::string_view arg = argv[1];
+  if (!arg.starts_with(kDemo) || arg.size() != kDemo.size() + 1 || arg.back() < '1' ||
+      arg.back() > '9')
+    return 0;
+  --argc;
+  ++argv;
+  return arg.back() - '0';
+}
+
+bool stderr_is_terminal() {
+  return core::streams().err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
+}
+
 }  // namespace
 
 int run_program(const ProgramInfo& program, int argc, const char* const* argv,
                 const std::function<void()>& body) {
   core::guard_process();
+  const int place = demo_place(argc, argv);
+  screen::set_demo_place(place);
   if (const auto answered = answer_arguments(program, argc, argv)) return *answered;
 
   std::vector<std::string> variables;
@@ -167,7 +243,18 @@ int run_program(const ProgramInfo& program, int argc, const char* const* argv,
                  "); set VGADEMO_DRIVE_C to a directory that holds its files");
     return core::kExitBadSetting;
   }
+  const auto started = std::chrono::steady_clock::now();
   const int code = run_with(settings, program.name, body);
+  // Over SSH a run shows nothing and is over in milliseconds: say so, where someone reads.
+  if (code == core::kExitOk && settings.display == core::Display::headless && !settings.screenshot &&
+      !settings.record && place == 0 && stderr_is_terminal()) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - started)
+                        .count();
+    const std::string why = why_no_window().empty() ? "headless as asked" : "no display";
+    core::report(std::string(program.name) + " ran headless in " + std::to_string(ms) +
+                 " ms: " + why + ", nothing kept (give --screenshot or --record)");
+  }
 #ifdef __EMSCRIPTEN__
   // A main that has waited (handing the thread back to the browser) returns to nobody:
   // only exit() brings its code to the page.

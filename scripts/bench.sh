@@ -5,14 +5,14 @@
 #   scripts/bench.sh [--smoke] [--cpu N] [--repetitions N] [--filter RE]
 #
 #   --smoke          each benchmark once (CI: they build and run; no figure means anything)
-#   --cpu N          pin every run to CPU N with taskset (default: none)
+#   --cpu N          pin every run to CPU N (or a list: 0-3) with taskset (default: none)
 #   --repetitions N  runs of each benchmark; the table shows their median (default: 5)
 #   --filter RE      only the benchmarks whose names match RE
 #
 # VGADEMO_BUILD_DIR picks the build directory (default build-bench); a build without the
 # window is made beside it (DIR-nowindow) for the whole-process figures
-# (scripts/bench_process.py). Times are CPU time, but wall time for whole processes (and
-# --cpu does not pin those). A figure whose benchmark does a batch (5,000 triangles,
+# (scripts/bench_process.py). Times are CPU time, but wall time for whole processes (of
+# which --cpu pins only the recordings, ours and ffmpeg alone alike). A figure whose benchmark does a batch (5,000 triangles,
 # 150,000 pixels, a program's whole run) is shown per item: per triangle, per pixel, per
 # frame.
 # Nothing here fails on a slow figure; the exit code says only whether everything built
@@ -102,6 +102,7 @@ echo "== whole processes" >&2
 process=(--repetitions "$repetitions")
 [[ $smoke -eq 1 ]] && process+=(--smoke)
 [[ -n "$filter" ]] && process+=(--filter "$filter")
+[[ -n "$cpu" ]] && process+=(--cpu "$cpu")
 python3 "$repo/scripts/bench_process.py" "$out" "$build" "$nowindow" "${process[@]}"
 
 python3 "$repo/scripts/bench_table.py" "$out" "$build" "$smoke"

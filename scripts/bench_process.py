@@ -8,6 +8,10 @@ same run, alternating with it:
       same frames, with the same arguments, from a file, and against real time.
 
   bench_process.py OUT BUILD NOWINDOW_BUILD [--repetitions N] [--filter RE] [--smoke]
+                   [--cpu LIST]
+
+--cpu pins the recordings, ours and ffmpeg alone alike, to the CPUs of LIST (taskset's
+form: 0-3 for the four cores the mp4's real-time figure is set on).
 
 Writes OUT/process.json in the benchmark library's layout (wall times in cpu_time, with
 "unit" for memory), which bench_table.py reads with the rest. Prints the ratios too.
@@ -123,10 +127,11 @@ def recordings(args, results):
             alone_out = os.path.join(tmp, "alone." + fmt)
             alone = [ffmpeg] + ["file:" + capture + ".in" if a == "pipe:0" else a
                                 for a in ffargs[:-1]] + ["file:" + alone_out]
+            pin = ["taskset", "-c", args.cpu] if args.cpu else []
             ours, reference = [], []
             for _ in range(max(1, args.repetitions)):
-                ours.append(run([scroller], program_env({"VGADEMO_RECORD": target}))[0])
-                reference.append(run(alone)[0])
+                ours.append(run(pin + [scroller], program_env({"VGADEMO_RECORD": target}))[0])
+                reference.append(run(pin + alone)[0])
             real = frames / 70.086
             o, r = statistics.median(ours), statistics.median(reference)
             results.append(entry(figure, o * 1e9))
@@ -145,6 +150,7 @@ def main():
     p.add_argument("--repetitions", type=int, default=5)
     p.add_argument("--filter", default="")
     p.add_argument("--smoke", action="store_true")
+    p.add_argument("--cpu", default="")
     args = p.parse_args()
     if args.smoke:
         args.repetitions = 1

@@ -31,7 +31,8 @@ TARGETS = {
     "Present1920x1080": ("ratio", "surface", 1 / 3, None),
     "Present3840x2160": ("ratio", "surface", 1 / 3, None),
     ("ScrollerMp4", "ffmpeg_alone"): ("ratio", "ffmpeg_alone", 1.1, None),
-    ("ScrollerMp4", "real_time"): ("times", "real_time", 10, None),
+    # Made for sharing: no slower than real time (on 4 cores: bench.sh --cpu 0-3).
+    ("ScrollerMp4", "real_time"): ("times", "real_time", 1, None),
     ("ScrollerWebm", "ffmpeg_alone"): ("ratio", "ffmpeg_alone", 1.1, None),
     ("ScrollerMkv", "real_time"): ("times", "real_time", 40, None),
 }

@@ -2,6 +2,8 @@
 // Part of core.h, the layer's face: include that.
 #pragma once
 
+#include <optional>
+
 #include "platform/core/clock.h"
 
 namespace platform::core {
@@ -19,5 +21,8 @@ struct Costs {
   Nanos bios_call = 0;     // entering the video BIOS
 };
 const Costs& costs();
+// The drawing speed from now on (the live run's [ and ] keys): the costs at `speed`
+// (nullopt: max), and settings().speed says it.
+void set_speed(std::optional<double> speed);
 
 }  // namespace platform::core

@@ -12,9 +12,11 @@ namespace platform::core {
 namespace {
 
 volatile sig_atomic_t g_stop_signal = 0;
+volatile sig_atomic_t g_stop_requests = 0;
 
 void on_stop_signal(int signal) {
   g_stop_signal = signal;
+  if (g_stop_requests < 1000) g_stop_requests = g_stop_requests + 1;
 }
 
 }  // namespace
@@ -46,8 +48,13 @@ int stop_signal() {
   return g_stop_signal;
 }
 
+int stop_requests() {
+  return g_stop_requests;
+}
+
 void request_stop(int signal) {
   g_stop_signal = signal;
+  g_stop_requests = signal == 0 ? 0 : g_stop_requests + 1;
 }
 
 }  // namespace platform::core

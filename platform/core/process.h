@@ -20,7 +20,10 @@ void guard_process();
 // holds the emulated PC still) polls it too:
 //   if (const int s = core::stop_signal()) core::end_program(core::kExitSignalBase + s);
 int stop_signal();
-// The request as a signal handler makes it (tests).
+// How many stop signals have come: a wait that finishes the outputs after the first
+// gives up at the second.
+int stop_requests();
+// The request as a signal handler makes it (tests); 0 forgets every request.
 void request_stop(int signal);
 
 // The line a message quotes a name or value in: control bytes as \xNN, so it stays one

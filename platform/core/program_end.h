@@ -12,6 +12,9 @@ inline constexpr int kExitBadSetting = 64;
 inline constexpr int kExitUserQuit = 130;
 inline constexpr int kExitOutputFailed = 74;  // a screenshot or recording not written
 inline constexpr int kExitSignalBase = 128;   // a run ended by signal N exits with 128 + N
+// Inside `vgademo demo` only: the user pressed N, and the demo goes on with the next
+// program (the front end knows this code; a run outside a demo never ends with it).
+inline constexpr int kExitDemoNext = 90;
 
 // Thrown to end the program at once with `code`; caught by the runner (or a test), which
 // then does the end-of-run work (a last screenshot, closing a recording). Whatever wrote

@@ -63,7 +63,7 @@ std::vector<MisspeltSetting> misspelt_settings(const std::vector<std::string>& v
     if (std::find(std::begin(kScriptVariables), std::end(kScriptVariables), name) !=
         std::end(kScriptVariables))
       continue;
-    lines.push_back({name, "warning: " + name +
+    lines.push_back({name, "warning: " + printable(name) +
                                " is no setting and is ignored; did you mean " +
                                nearest_name(name, known) + "?"});
   }

@@ -1,4 +1,7 @@
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
 
 #include <charconv>
 #include <cmath>
@@ -87,6 +90,15 @@ std::filesystem::path output_path(const char* name, const std::string& value,
     throw SettingsError{std::string(name) + " accepts " + accepts + ", not '" + printable(value) +
                         "', which is " + kind + " and is never replaced"};
   }
+  // Said now, not at the rename after the whole run. The temporary name beside it cuts
+  // the name to fit, but keeps a tail of its own of about 40 bytes.
+  const long name_max = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+  constexpr long kTemporaryTail = 40;
+  if (name_max > 0 && (static_cast<long>(p.filename().string().size()) > name_max ||
+                       name_max < kTemporaryTail + 2))
+    throw SettingsError{std::string(name) + " accepts " + accepts + ", not '" + printable(value) +
+                        "', whose name is longer than its folder takes (" +
+                        std::to_string(name_max) + " bytes)"};
   return p;
 }
 
@@ -102,6 +114,15 @@ bool same_output(const std::filesystem::path& a, const std::filesystem::path& b)
   };
   return a.filename() == b.filename() && ::stat(dir(a).c_str(), &sa) == 0 &&
          ::stat(dir(b).c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// A name that says another image type: a PNG written under it would be misread.
+bool other_image_type(const std::filesystem::path& p) {
+  std::string ext = p.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* other : {".jpg", ".jpeg", ".gif", ".bmp", ".webp"})
+    if (ext == other) return true;
+  return false;
 }
 
 }  // namespace
@@ -170,8 +191,24 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup,
                           " writes files, which the browser build does not: the page's Save "
                           "button (F12) saves the screen"};
 #endif
-  if (auto v = get(lookup, screenshot))
-    s.screenshot = output_path(name(screenshot), *v, "the path of a PNG file");
+  if (auto v = get(lookup, screenshot)) {
+    const std::string accepts = "the path of a PNG file";
+    if (*v == kStandardOutput) {
+      // A picture is no text to show: on a terminal it would only garble the screen.
+      if (::isatty(STDOUT_FILENO) == 1)
+        throw SettingsError{std::string(name(screenshot)) +
+                            " accepts - only when standard output is not a terminal: "
+                            "redirect it to a file or a pipe (> shot.png)"};
+      s.screenshot = std::filesystem::path(kStandardOutput);
+    } else {
+      auto p = output_path(name(screenshot), *v, accepts);
+      if (other_image_type(p))
+        throw SettingsError{std::string(name(screenshot)) + " accepts " + accepts +
+                            " (or - for standard output), not '" + printable(*v) +
+                            "': screenshots are PNG, so name it .png"};
+      s.screenshot = p;
+    }
+  }
 
   if (auto v = get(lookup, record)) {
     const std::string accepts = "the path of a .gif, .mp4, .webm or .mkv file";
@@ -179,7 +216,7 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup,
     const auto ext = p.extension().string();
     if (ext != ".gif" && ext != ".mp4" && ext != ".webm" && ext != ".mkv")
       bad(name(record), accepts, *v);
-    if (s.screenshot && same_output(*s.screenshot, p))
+    if (s.screenshot && *s.screenshot != kStandardOutput && same_output(*s.screenshot, p))
       bad(name(record), std::string("a path other than ") + name(screenshot) + "'s", *v);
     s.record = p;
   }
@@ -203,6 +240,20 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup,
   // The window's: how it presents, not what it shows (screenshots and recordings stay exact).
   if (auto v = get(lookup, vsync)) s.vsync = choice(vsync, *v) == 0;  // on
   if (auto v = get(lookup, scale)) s.scale = choice(scale, *v) == 0 ? Scale::nearest : Scale::sharp;
+
+  if (auto v = get(lookup, capture)) s.capture = choice(capture, *v) == 0 ? Capture::exact : Capture::shown;
+#ifdef __EMSCRIPTEN__
+  if (get(lookup, shot_dir))
+    throw SettingsError{std::string(name(shot_dir)) +
+                        " names a folder to write in, which the browser build does not: the "
+                        "page's Save button (F12) saves the screen"};
+#endif
+  if (auto v = get(lookup, shot_dir)) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(*v, ec)) bad(name(shot_dir), "a directory that exists", *v);
+    s.shot_dir = *v;
+  }
+  if (auto v = get(lookup, fullscreen)) s.fullscreen = choice(fullscreen, *v) == 0;  // on
   return s;
 }
 

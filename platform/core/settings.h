@@ -17,6 +17,11 @@ enum class Display { headless, window };
 enum class ClockMode { real, virtual_time };
 enum class AdapterKind { vga, ega, cga, herc, none };
 enum class Scale { nearest, sharp };  // how the window scales the picture
+// Pictures at the mode's own size (exact), or at 4:3 as the monitor showed them (shown).
+enum class Capture { exact, shown };
+
+// VGADEMO_SCREENSHOT's name for standard output.
+inline constexpr std::string_view kStandardOutput = "-";
 
 // One row of the settings' table, platform/core/settings.json (see there for what each
 // member means). The parser, the vgademo command, the manual page, the README's table and
@@ -54,6 +59,9 @@ struct Settings {
   uint32_t heap = 400000;
   bool vsync = true;  // the window presents in step with the display
   Scale scale = Scale::nearest;
+  Capture capture = Capture::exact;  // screenshots, F12 and GIFs
+  std::filesystem::path shot_dir = ".";  // where F12 writes
+  bool fullscreen = false;  // the window (or the page) starts fullscreen
 };
 
 // A bad setting: `message` is the one line to say (it names the setting and what it

@@ -32,6 +32,11 @@ const Costs& costs() {
   return detail::state().costs;
 }
 
+void set_speed(std::optional<double> speed) {
+  detail::state().settings.speed = speed;
+  detail::state().costs = detail::costs_at(speed);
+}
+
 Clock& clock() {
   return detail::state().clock;
 }

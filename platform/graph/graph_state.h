@@ -97,7 +97,14 @@ struct State {
 // The layer's one state, reached as every layer reaches its own. PutPixel reads it on
 // every call, so it is no object made on first use (whose guard would cost PutPixel its
 // register-free path) but one of constant initialisation, ready before any code runs.
-extern constinit State state_object;
+// The browser's libc++ has no constant-initialised std::string or std::vector; there the
+// object is still made before main, only unchecked.
+#if defined(__EMSCRIPTEN__)
+#define VGADEMO_GRAPH_CONSTINIT
+#else
+#define VGADEMO_GRAPH_CONSTINIT constinit
+#endif
+extern VGADEMO_GRAPH_CONSTINIT State state_object;
 inline State& state() {
   return state_object;
 }

@@ -21,7 +21,7 @@ namespace platform::graph {
 
 namespace detail {
 
-constinit State state_object;
+VGADEMO_GRAPH_CONSTINIT State state_object;
 
 void not_initialised() {
   std::ostream& err = *core::streams().err;

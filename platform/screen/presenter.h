@@ -15,10 +15,9 @@ class Presenter : public core::RefreshListener {
   virtual bool finish() { return true; }
 };
 
-// The SDL2 window, as `settings` ask (the clock, the speed for the title); throws
-// OutputError when it cannot be opened.
+// The live screen (live/live.h) on this build's back end, the SDL2 window or the page, as
+// `settings` ask (the clock, the speed for the title); throws OutputError when it cannot
+// be opened.
 std::unique_ptr<Presenter> make_window(std::string_view program, const core::Settings& settings);
-// A recording to `path` (.gif, .mp4, .webm, .mkv); throws OutputError when it cannot start.
-std::unique_ptr<Presenter> make_recorder(const std::filesystem::path& path);
 
 }  // namespace platform::screen

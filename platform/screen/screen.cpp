@@ -1,11 +1,15 @@
 #include "platform/screen/screen.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "platform/screen/output_file.h"
+#include "platform/screen/capture/capture.h"
 #include "platform/screen/presenter.h"
 #include "platform/screen/screen_state.h"
 
@@ -13,31 +17,64 @@ namespace platform::screen {
 
 namespace detail {
 
-// VGADEMO_SCREENSHOT: the screen each time graphics close; the last one stays.
+// VGADEMO_SCREENSHOT: the screen each time graphics close; the last one stays. On
+// standard output ("-") a stream cannot be replaced, so the last one is kept in memory and
+// written once the run is over.
 class Screenshots : public vga::ModeListener {
  public:
-  explicit Screenshots(std::filesystem::path path) : path_(std::move(path)) {}
+  Screenshots(std::filesystem::path path, core::Capture capture)
+      : path_(std::move(path)), capture_(capture), to_stdout_(path_ == core::kStandardOutput) {}
   void before_mode_change() override { take(); }
   void take() {
     try {
-      size_ = write_png(path_, vga::adapter().frame());
+      const vga::FrameView frame = as_captured(vga::adapter().frame(), capture_, storage_);
+      if (to_stdout_)
+        last_ = png_bytes(frame);
+      else
+        size_ = write_png(path_, frame);
       written_ = true;
     } catch (const OutputError& e) {
-      if (ok_) core::report(std::string("screenshot: ") + e.what());
-      ok_ = false;
+      failed(e.what());
+    }
+  }
+  // The run is over: the one kept for standard output goes there.
+  void send() {
+    if (!to_stdout_ || !written_ || !ok_) return;
+    core::streams().out->flush();
+    const uint8_t* at = last_.data();
+    size_t left = last_.size();
+    while (left > 0) {
+      const ssize_t n = ::write(STDOUT_FILENO, at, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        failed("cannot write the PNG to standard output: " +
+               std::string(std::strerror(n < 0 ? errno : EIO)));
+        return;
+      }
+      at += n;
+      left -= static_cast<size_t>(n);
     }
   }
   bool ok() const { return ok_; }
   // The run is over: a terminal is told of the one that stays.
   void tell_written() const {
-    if (ok_ && written_) say_written(path_, size_);
+    if (ok_ && written_ && !to_stdout_) say_written(path_, size_);
   }
 
  private:
+  void failed(const std::string& why) {
+    if (ok_) core::report("screenshot: " + why);
+    ok_ = false;
+  }
+
   std::filesystem::path path_;
+  core::Capture capture_;
+  bool to_stdout_;
   bool ok_ = true;
   bool written_ = false;
   std::uintmax_t size_ = 0;
+  std::vector<uint8_t> storage_;  // a shown picture's pixels
+  std::vector<uint8_t> last_;     // the PNG for standard output
 };
 
 State::State() = default;
@@ -54,15 +91,22 @@ bool start(const core::Settings& settings, std::string_view program) {
   reset_screen();
   detail::State& s = detail::state();
   if (settings.screenshot) {
+    const bool to_stdout = *settings.screenshot == core::kStandardOutput;
     // Written only as graphics close: a folder that takes no file is said now, not then.
     try {
-      check_target(*settings.screenshot);
+      if (!to_stdout) check_target(*settings.screenshot);
     } catch (const OutputError& e) {
       core::report(std::string("screenshot: ") + e.what());
       s.started_ok = false;
       return false;
     }
-    s.screenshots = std::make_unique<detail::Screenshots>(*settings.screenshot);
+    // Standard output holds the picture alone: what the program writes goes to stderr.
+    if (to_stdout) {
+      const core::Streams streams = core::streams();
+      s.streams_before = streams;
+      core::set_streams({streams.in, streams.err, streams.err});
+    }
+    s.screenshots = std::make_unique<detail::Screenshots>(*settings.screenshot, settings.capture);
     vga::adapter().add_mode_listener(s.screenshots.get());
   }
   try {
@@ -82,6 +126,7 @@ bool finish() {
   bool ok = s.started_ok;
   if (s.screenshots) {
     if (vga::adapter().graphics()) s.screenshots->take();
+    s.screenshots->send();
     ok = ok && s.screenshots->ok();
   }
   for (auto& p : s.presenters) ok = p->finish() && ok;
@@ -97,8 +142,9 @@ void reset_screen() {
   s.presenters.clear();
   if (s.screenshots) vga::adapter().remove_mode_listener(s.screenshots.get());
   s.screenshots.reset();
+  if (s.streams_before) core::set_streams(*s.streams_before);
+  s.streams_before.reset();
   s.started_ok = true;
-  s.layout = {};
 }
 
 }  // namespace platform::screen

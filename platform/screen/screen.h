@@ -19,7 +19,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/core.h"
 #include "platform/vga/vga.h"
@@ -45,6 +47,27 @@ std::array<Rgb8, 256> rgb8_palette(const vga::FrameView& frame);
 // the file's size. Throws OutputError.
 std::uintmax_t write_png(const std::filesystem::path& path, const vga::FrameView& frame);
 
+// The PNG of `frame`, in memory (for standard output). Throws OutputError.
+std::vector<uint8_t> png_bytes(const vga::FrameView& frame);
+
+// VGADEMO_CAPTURE=shown's size for a mode: the picture at 4:3, each screen pixel
+// `column_factor` pixels across and, down, the rows under the output rows' centres; a
+// screenshot and a GIF differ (shown.cpp says which sizes and why).
+struct ShownSize {
+  int width = 0, height = 0, column_factor = 1;
+};
+enum class ShownFor { still, moving };
+ShownSize shown_size(int width, int height, vga::PixelAspect aspect, ShownFor use);
+// `frame` as `capture` keeps it: itself when exact; when shown, at shown_size with a
+// pixel aspect of 1:1, its pixels in `storage`.
+vga::FrameView as_captured(const vga::FrameView& frame, core::Capture capture,
+                           std::vector<uint8_t>& storage, ShownFor use = ShownFor::still);
+
+// F12: the screen as captured (VGADEMO_CAPTURE) into VGADEMO_SHOT_DIR, as
+// `<program>-001.png`, -002, ... (the first free name), its whole path said on stderr; in
+// text mode, or when it cannot be written, stderr says why and the run goes on.
+void take_numbered_screenshot(const std::string& program);
+
 // A screenshot or recording could not be written.
 struct OutputError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -60,5 +83,35 @@ bool start(const core::Settings& settings, std::string_view program);
 bool finish();
 
 void reset_screen();
+
+// The keys of a live run (window or page) and what each does: F1 writes this list, and
+// --help shows it.
+struct LiveKey {
+  std::string_view keys, does;
+};
+inline constexpr LiveKey kLiveKeys[] = {
+    {"Esc", "stops the run (exit code 130), as closing the window does; stops a demo"},
+    {"P, Pause", "pauses the emulated PC, and resumes it"},
+    {"S", "while paused: one refresh on"},
+    {"Tab, held", "fast-forward, 8x"},
+    {"[ and ]", "half and twice the drawing speed (0.001 to 1000; max stays max)"},
+    {"N", "in vgademo demo: ends this program and goes on to the next"},
+    {"F11, Alt+Enter", "fullscreen and back"},
+    {"F12", "a screenshot, PROGRAM-001.png, -002.png, ... in VGADEMO_SHOT_DIR (default: here)"},
+    {"F1", "writes this list"},
+};
+// The list as lines "  KEYS  WHAT", the keys in a column of their own.
+inline std::string live_keys_text() {
+  std::string text;
+  for (const LiveKey& k : kLiveKeys)
+    text += "  " + std::string(k.keys) + std::string(16 - k.keys.size(), ' ') +
+            std::string(k.does) + "\n";
+  return text;
+}
+
+// Inside `vgademo demo` as its `place`-th program (1 to 4; 0: not in a demo). Kept over
+// resets; set by the runner from the front end's private argument.
+void set_demo_place(int place);
+
 
 }  // namespace platform::screen

@@ -3,21 +3,15 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "platform/screen/live/live.h"
 #include "platform/screen/presenter.h"
-#include "platform/screen/window.h"
 
 namespace platform::screen::detail {
 
 class Screenshots;  // screen.cpp
-
-// The source column of each window column for one picture rectangle: the rectangle
-// rarely changes, and drawing the picture needs them at every refresh.
-struct LayoutColumns {
-  std::vector<int> columns;
-  int for_width = -1, for_source = -1;
-};
 
 struct State {
   State();
@@ -25,11 +19,15 @@ struct State {
   std::unique_ptr<Screenshots> screenshots;
   std::vector<std::unique_ptr<Presenter>> presenters;
   bool started_ok = true;
-  LayoutColumns layout;
+  // The streams before a screenshot took standard output, put back by reset_screen.
+  std::optional<core::Streams> streams_before;
   // A test's hook outlives the runs it watches: no reset clears it, only the test.
   window::PresentedHook presented_hook;
   // The benchmark's choice of the CPU-drawn surface, kept the same way.
   bool surface_only = false;
+  // Inside `vgademo demo` (N goes on to the next program), and which of its programs
+  // this is (only the first names the key help); kept the same way, set by the runner.
+  int demo_place = 0;
 };
 
 State& state();

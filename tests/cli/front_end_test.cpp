@@ -269,12 +269,15 @@ TEST(FrontEnd, DemoRunsTheFourInOrderEachWithFilesOfItsOwn) {
   for (size_t i = 0; i < 4; ++i) {
     const std::string p = order[i];
     EXPECT_EQ(o.launcher.runs[i].program, p);
+    EXPECT_EQ(o.launcher.runs[i].args,
+              std::vector<std::string>{"--front-end-demo=" + std::to_string(i + 1)});
     EXPECT_EQ(o.launcher.runs[i].env, (Environment{{"VGADEMO_SCREENSHOT", p + "-shot.png"},
                                                    {"VGADEMO_RECORD", d + "/" + p + "-run.gif"},
                                                    {"VGADEMO_SPEED", "max"}}));
   }
 
-  // The window closed (130) or a program failing stops the demo with that code.
+  // The window closed (130) or a program failing stops the demo with that code; N in a
+  // window (90) goes on to the next.
   struct Case {
     std::vector<int> codes;
     size_t runs;
@@ -285,6 +288,8 @@ TEST(FrontEnd, DemoRunsTheFourInOrderEachWithFilesOfItsOwn) {
       {{0, 130}, 2, 130, "vgademo: the demo stopped in triangles\n"},
       {{0, 0, 2}, 3, 2, "vgademo: the demo stopped: picture ended with exit code 2\n"},
       {{1}, 1, 1, "vgademo: the demo stopped: scroller ended with exit code 1\n"},
+      {{90, 90, 0, 90}, 4, 0, ""},
+      {{90, 130}, 2, 130, "vgademo: the demo stopped in triangles\n"},
   };
   for (const Case& c : stops) {
     const auto s = vgademo({"demo"}, {{"DISPLAY", ":0"}}, c.codes);

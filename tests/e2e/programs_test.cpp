@@ -34,12 +34,50 @@ TEST(Programs, ABadSettingStopsEachWithOneLineAnd64) {
       {{{"VGADEMO_SCALE", "smooth"}},
        "vgademo: VGADEMO_SCALE accepts nearest or sharp, not 'smooth'\n"},
       {{{"VGADEMO_VSYNC", "1"}}, "vgademo: VGADEMO_VSYNC accepts on or off, not '1'\n"},
+      {{{"VGADEMO_FULLSCREEN", "yes"}}, "vgademo: VGADEMO_FULLSCREEN accepts on or off, not 'yes'\n"},
   };
   for (const char* program : kPrograms) {
     for (const Case& c : cases) {
       const auto r = testkit::run_program(program, c.env);
       EXPECT_EQ(r.exit_code, 64) << program;
       EXPECT_EQ(r.err, c.line) << program;
+    }
+  }
+}
+
+// Over SSH a headless run shows nothing and is over at once: on a terminal one line says
+// so, and only where nothing is kept and nobody asked for it otherwise (a demo says it
+// once itself). Never in a pipe or a file.
+TEST(Programs, AHeadlessRunThatKeepsNothingSaysSoOnATerminal) {
+  if (std::system("command -v script >/dev/null") != 0) GTEST_SKIP() << "no script(1) for a terminal";
+  testkit::TempDir dir;
+  struct Case {
+    const char* what;
+    std::string command;  // run by script(1) on a terminal of its own
+    std::string says;     // "" for nothing
+  };
+  const std::string dots = (testkit::bin_dir() / "dots").string();
+  const Case cases[] = {
+      {"no display", "env -u DISPLAY -u WAYLAND_DISPLAY " + dots,
+       "vgademo: dots ran headless in "},
+      {"headless asked for", "DISPLAY=:9876 VGADEMO_DISPLAY=headless " + dots, "headless as asked"},
+      {"a screenshot kept", "env -u DISPLAY VGADEMO_SCREENSHOT=" + (dir.path() / "a.png").string() +
+                                " " + dots,
+       ""},
+      {"in a demo", "env -u DISPLAY " + dots + " --front-end-demo=1", ""},
+      {"stderr a file", "env -u DISPLAY " + dots + " 2>" + (dir.path() / "err").string(), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto r = testkit::run_program(
+        {.program = "/usr/bin/script", .args = {"-qec", c.command, "/dev/null"}});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    if (c.says.empty()) {
+      EXPECT_EQ(r.out.find("ran headless"), std::string::npos) << r.out;
+    } else {
+      EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("nothing kept (give --screenshot or --record)"), std::string::npos)
+          << r.out;
     }
   }
 }

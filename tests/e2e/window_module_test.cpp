@@ -1,6 +1,6 @@
-// The window's SDL2 is loaded only when a window opens: a headless run maps none of it,
-// and every program holds what the window's module takes from it, so a window opens
-// from each (checked here without a display).
+// The window's SDL2 is loaded only when a window opens: a headless run maps none of it;
+// and the window's module takes nothing from the program that loads it, so a window
+// opens from each, whatever the program links (checked here without a display).
 #include <gtest/gtest.h>
 
 #include <set>
@@ -40,33 +40,26 @@ TEST(Headless, ARunMapsNoSdlLibrary) {
   }
 }
 
-// What the module can take when `program` loads it: the program's own names and those of
-// the libraries it maps (the sanitizers' run-times, in a sanitizer build, among them).
-std::set<std::string> names_in_reach(const std::filesystem::path& program) {
-  auto names = dynamic_symbols(program, true);
-  const auto r = testkit::run_program(
-      {.program = "/bin/sh", .args = {"-c", "ldd \"$0\" | awk '$2 == \"=>\" {print $3}'", program.string()}});
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  std::istringstream lines(r.out);
-  for (std::string library; std::getline(lines, library);)
-    if (!library.empty()) names.merge(dynamic_symbols(library, true));
-  return names;
-}
-
 #if VGADEMO_HAS_WINDOW
-TEST(WindowModule, EveryProgramHoldsWhatTheModuleTakesFromIt) {
-  const auto needs = dynamic_symbols(testkit::bin_dir() / "vgademo-window.so", false);
-  ASSERT_FALSE(needs.empty());
-  for (const char* program : kPrograms) {
-    const auto has = names_in_reach(testkit::bin_dir() / program);
-    for (const std::string& name : needs) {
-      // SDL's own, the C and C++ run-times' (versioned), and weak hooks nobody defines.
-      if (name.starts_with("SDL_") || name.find('@') != std::string::npos ||
-          name.starts_with("_ITM_") || name == "__gmon_start__")
-        continue;
-      EXPECT_TRUE(has.contains(name)) << program << " lacks " << name;
-    }
+TEST(WindowModule, NeedsNothingOfTheProgramThatLoadsIt) {
+  const auto module = testkit::bin_dir() / "vgademo-window.so";
+  for (const std::string& name : dynamic_symbols(module, false)) {
+    // SDL's own, the C and C++ run-times' (versioned), and weak hooks nobody defines.
+    if (name.starts_with("SDL_") || name.find('@') != std::string::npos ||
+        name.starts_with("_ITM_") || name == "__gmon_start__" || name.starts_with("__asan") ||
+        name.starts_with("__ubsan") || name.starts_with("__sanitizer") || name.starts_with("__lsan"))
+      continue;
+    ADD_FAILURE() << "the module takes " << name << " from the program";
   }
+  // And shows only its entry point.
+  std::set<std::string> shown;
+  for (const std::string& name : dynamic_symbols(module, true))
+    if (!name.starts_with("_") && name.find('@') == std::string::npos) shown.insert(name);
+  EXPECT_EQ(shown, (std::set<std::string>{"vgademo_open_window"}));
+  // No program exports the platform's names for it.
+  for (const char* program : kPrograms)
+    for (const std::string& name : dynamic_symbols(testkit::bin_dir() / program, true))
+      EXPECT_FALSE(name.starts_with("_ZN8platform")) << program << " exports " << name;
 }
 #endif
 

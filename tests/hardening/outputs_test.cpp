@@ -152,16 +152,16 @@ TEST(Display, OneThatCannotBeReachedEndsTheRunAtOnceWith74) {
        "WAYLAND_DISPLAY=vgademo-no-such-socket"},
       {"SDL's dummy driver, named", {{"DISPLAY", ":9876"}, {"SDL_VIDEODRIVER", "dummy"}}, 0, ""},
   };
-  // Both named, as a desktop with X beside Wayland does, and only X there: X it is.
-  if (const char* x = std::getenv("DISPLAY"); x && *x) {
-    Case both{"a display beside a stale Wayland socket",
-              {{"DISPLAY", x},
-               {"WAYLAND_DISPLAY", "vgademo-no-such-socket"},
-               {"XDG_RUNTIME_DIR", runtime.path()}},
-              0,
-              ""};
-    if (const char* auth = std::getenv("XAUTHORITY")) both.env["XAUTHORITY"] = auth;
-    cases.push_back(both);
+  // Both named, as a desktop with X beside Wayland does, and only X there: X it is (an X
+  // server of the test's own).
+  const testkit::VirtualDisplay x(640, 480);
+  if (x.ok() && platform::display_available()) {
+    cases.push_back({"a display beside a stale Wayland socket",
+                     {{"DISPLAY", x.name()},
+                      {"WAYLAND_DISPLAY", "vgademo-no-such-socket"},
+                      {"XDG_RUNTIME_DIR", runtime.path()}},
+                     0,
+                     ""});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

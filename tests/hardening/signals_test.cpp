@@ -66,7 +66,12 @@ class StopSignal : public testing::TestWithParam<Stop> {};
 TEST_P(StopSignal, EndsTheRunAsEscDoesAndKeepsThePlayableRecording) {
   const Stop& s = GetParam();
   if (!s.file.ends_with(".gif") && !hardening::have("ffmpeg")) GTEST_SKIP() << "no ffmpeg here";
-  if (s.window && !platform::display_available()) GTEST_SKIP() << platform::why_no_window();
+  std::optional<testkit::VirtualDisplay> display;
+  if (s.window) {
+    display.emplace(1024, 768);
+    if (!display->ok()) GTEST_SKIP() << display->why();
+    if (!platform::display_available()) GTEST_SKIP() << platform::why_no_window();
+  }
   testkit::TempDir dir;
   auto run = start_recording(dir.path(), s.file, s.window);
   ASSERT_TRUE(hardening::has_temporary(dir.path())) << "the recording never began";

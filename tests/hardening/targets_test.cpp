@@ -18,7 +18,7 @@
 
 #include "platform/graph/graph.h"
 #include "platform/platform.h"
-#include "platform/screen/output_file.h"
+#include "platform/screen/capture/output_file.h"
 #include "tests/hardening/hardening.h"
 #include "tests/testkit/testkit.h"
 
@@ -266,6 +266,21 @@ TEST(TemporaryNames, AnyLegalNameWorksHoweverLong) {
   }
 }
 
+// Said before the run, not at the rename after it: a name one byte past the folder's limit.
+TEST(TemporaryNames, ANameTooLongForTheFolderIsRefusedBeforeTheRun) {
+  for (const char* variable : {"VGADEMO_SCREENSHOT", "VGADEMO_RECORD"}) {
+    SCOPED_TRACE(variable);
+    testkit::TempDir dir;
+    const long name_max = ::pathconf(dir.path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(name_max, 0);
+    const fs::path at = dir.path() / (std::string(name_max - 3, 'n') + ".gif");
+    const testkit::RunResult o = testkit::run_program(
+        {.program = "dots", .env = quick({{variable, at.string()}})}, kDeadline);
+    expect_one_line_refusal(o, "longer than its folder takes");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{});
+  }
+}
+
 // ---- names that look like URLs or options ---------------------------------------------
 
 class Listener {
@@ -337,9 +352,10 @@ TEST(UrlLikeNames, GiveALocalFileOrAClearRefusal) {
 TEST(FullDisk, AVideoIsNotKeptAndTheRunSaysNoSpace) {
   if (!hardening::have("ffmpeg")) GTEST_SKIP() << "no ffmpeg here";
   if (!can_unshare()) GTEST_SKIP() << "needs root and unshare";
-  // The archive of the picture show is about 50 KB: its disk is smaller.
+  // The archive of the picture show is about 50 KB, and its mp4 for sharing smaller than
+  // the old one: their disks are smaller still.
   for (const auto& [name, size] :
-       {std::pair{"x.mp4", "128k"}, std::pair{"x.webm", "128k"}, std::pair{"x.mkv", "16k"}}) {
+       {std::pair{"x.mp4", "16k"}, std::pair{"x.webm", "128k"}, std::pair{"x.mkv", "16k"}}) {
     SCOPED_TRACE(name);
     testkit::TempDir dir;
     const fs::path small = dir.path() / "small";

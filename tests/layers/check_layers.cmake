@@ -1,7 +1,9 @@
 # Every file of the platform, the programs, the video unit, the command and the tools
 # reaches another layer only through its face (platform/<layer>/<layer>.h, or
 # platform/platform.h for the whole), and only along the arrows: programs -> video ->
-# graph -> vga, dos -> core; screen watches vga, feeds dos and stands on core.
+# graph -> vga, dos -> core; screen watches vga, feeds dos and stands on core. A room of
+# a layer (platform/<layer>/<room>/) shows its face to the rest of the layer in
+# platform/<layer>/<room>/<room>.h; other layers never reach into it.
 #   cmake -DROOT=<source tree> -P check_layers.cmake
 cmake_minimum_required(VERSION 3.25)
 set(may_core "")
@@ -21,7 +23,11 @@ set(faults "")
 foreach(folder platform video scroller triangles picture dots cli tools)
   file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
   foreach(source ${sources})
-    if(source MATCHES "^platform/([a-z_]+)/")
+    set(room "")
+    if(source MATCHES "^platform/([a-z_]+)/([a-z_]+)/")
+      set(from ${CMAKE_MATCH_1})
+      set(room ${CMAKE_MATCH_2})
+    elseif(source MATCHES "^platform/([a-z_]+)/")
       set(from ${CMAKE_MATCH_1})
     elseif(source MATCHES "^platform/")
       set(from platform)
@@ -31,7 +37,17 @@ foreach(folder platform video scroller triangles picture dots cli tools)
     file(STRINGS ${ROOT}/${source} includes REGEX "^#include \"")
     foreach(line ${includes})
       string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${line}")
-      if(header MATCHES "^platform/([a-z_]+)/([a-z_]+)\\.(h|inc)$")
+      if(header MATCHES "^platform/([a-z_]+)/([a-z_]+)/([a-z_]+)\\.(h|inc)$")
+        set(to ${CMAKE_MATCH_1})
+        if(NOT to STREQUAL from)
+          list(APPEND faults "${source} reaches into ${to}'s insides: ${header}")
+          continue()
+        endif()
+        if(NOT CMAKE_MATCH_2 STREQUAL room AND NOT CMAKE_MATCH_3 STREQUAL CMAKE_MATCH_2)
+          list(APPEND faults "${source} reaches into the ${CMAKE_MATCH_2} room's insides: ${header}")
+        endif()
+        continue()
+      elseif(header MATCHES "^platform/([a-z_]+)/([a-z_]+)\\.(h|inc)$")
         set(to ${CMAKE_MATCH_1})
         if(NOT to STREQUAL from AND NOT CMAKE_MATCH_2 STREQUAL to)
           list(APPEND faults "${source} reaches into ${to}'s insides: ${header}")

@@ -6,9 +6,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +21,8 @@
 #include "platform/dos/dos.h"
 #include "platform/graph/graph.h"
 #include "platform/platform.h"
+
+extern char** environ;
 
 namespace testkit {
 
@@ -283,6 +288,72 @@ ScreenshotRun run_with_screenshot(const std::string& program,
   if (got != code && wrote != want) failure << "; ";
   if (wrote != want) failure << "it wrote \"" << wrote << "\"";
   return failure << " (want " << code << " and \"" << want << "\")";
+}
+
+VirtualDisplay::VirtualDisplay(int width, int height) {
+  int fds[2];
+  if (::pipe(fds) != 0) {
+    why_ = std::string("no pipe for Xvfb: ") + std::strerror(errno);
+    return;
+  }
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  const std::string displayfd = std::to_string(fds[1]);
+  // It picks a free display number itself and writes it to displayfd once it is ready.
+  std::vector<std::string> args{"Xvfb",    "-displayfd", displayfd, "-screen", "0",
+                                screen,    "-nolisten",  "tcp",     "-noreset"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const int error = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  if (error != 0) {
+    ::close(fds[0]);
+    pid_ = -1;
+    why_ = std::string("Xvfb does not start: ") + std::strerror(error);
+    return;
+  }
+  std::string number;
+  for (;;) {
+    pollfd p{fds[0], POLLIN, 0};
+    if (::poll(&p, 1, 10000) <= 0) break;
+    char c = 0;
+    if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+    number += c;
+  }
+  ::close(fds[0]);
+  if (number.empty()) {
+    why_ = "Xvfb started but named no display";
+    return;
+  }
+  name_ = ":" + number;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"}) {
+    const char* was = std::getenv(variable);
+    saved_[variable] = was ? std::optional<std::string>(was) : std::nullopt;
+  }
+  ::setenv("DISPLAY", name_.c_str(), 1);
+  ::unsetenv("WAYLAND_DISPLAY");
+  ::unsetenv("XAUTHORITY");
+}
+
+VirtualDisplay::~VirtualDisplay() {
+  for (const auto& [variable, value] : saved_) {
+    if (value)
+      ::setenv(variable.c_str(), value->c_str(), 1);
+    else
+      ::unsetenv(variable.c_str());
+  }
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
 }
 
 }  // namespace testkit

@@ -142,6 +142,29 @@ ScreenshotRun run_with_screenshot(Launch launch);
 ScreenshotRun run_with_screenshot(const std::string& program,
                                   const std::map<std::string, std::string>& env);
 
+// An X server of the test's own (Xvfb) with one screen of `width` x `height`, never the
+// user's desktop: while it lives, DISPLAY names it in this process (so a window opened
+// here, and a child given env(), goes there), WAYLAND_DISPLAY and XAUTHORITY are unset,
+// and it is stopped when it goes. ok() is false (and why() says why) where Xvfb cannot
+// start; a test then skips.
+class VirtualDisplay {
+ public:
+  VirtualDisplay(int width, int height);
+  ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+  bool ok() const { return !name_.empty(); }
+  const std::string& why() const { return why_; }
+  const std::string& name() const { return name_; }  // ":N"
+  // What a child needs to open its window there.
+  std::map<std::string, std::string> env() const { return {{"DISPLAY", name_}}; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_, why_;
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
 // Whether `body` ends the program with run-time error `code` at `place`: that exit code,
 // and "Runtime error NNN at PLACE." as all it writes to the error stream, which must be
 // captured (a CapturedConsole).

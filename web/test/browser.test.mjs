@@ -213,33 +213,30 @@ for (const [program, settings] of pictureCases) {
   });
 }
 
-// Save PNG: exact is the native screenshot (pixels and pHYs); shown is 4:3 in whole blocks
-// of each pixel (320x200 at 5x6) with square pixels.
+// Save PNG: the native screenshot of the same capture, pixels, size and pHYs. Exact is the
+// mode's size; shown is 4:3 in whole blocks where they fit 1600 across (320x200 at 5x6),
+// else the 4:3 height at the mode's width (640x350 as 640x480, 720x348 as 720x540).
 const saveCases = [
-  ["triangles", { time: "07:30:15.50", adapter: "ega" }, "exact", 1, 1],
-  ["picture", { time: "12:00:00.00" }, "exact", 1, 1],
-  ["picture", { time: "12:00:00.00" }, "shown", 5, 6],
+  ["triangles", { time: "07:30:15.50", adapter: "ega" }, "exact", "640x350"],
+  ["picture", { time: "12:00:00.00" }, "exact", "320x200"],
+  ["picture", { time: "12:00:00.00" }, "shown", "1600x1200"],
+  ["scroller", { time: "00:00:00.00" }, "shown", "1600x1200"],
+  ["dots", { time: "12:00:00.00" }, "shown", "640x480"],
+  ["dots", { time: "12:00:00.00", adapter: "ega" }, "shown", "640x480"],
+  ["dots", { time: "12:00:00.00", adapter: "herc" }, "shown", "720x540"],
 ];
-for (const [program, settings, how, a, b] of saveCases) {
+for (const [program, settings, how, size] of saveCases) {
   await check(`Save PNG ${how}: ${program} ${new URLSearchParams(settings)}`, async () => {
-    const want = native(program, settings);
+    const want = native(program, { ...settings, capture: how });
     const page = await open({ program, clock: "virtual", capture: how, ...settings });
     await waitEnd(page);
     const saved = await download(() => page.click("#save"));
     expect(saved.name === `${program}-001.png`, `saved as ${saved.name}`);
-    if (how === "exact") {
-      expect(JSON.stringify(saved.picture.phys) === JSON.stringify(want.picture.phys),
-        `pHYs ${saved.picture.phys}, native ${want.picture.phys}`);
-      samePicture(saved.picture, want.picture, "saved PNG");
-    } else {
-      expect(JSON.stringify(saved.picture.phys) === "[1,1,0]", `pHYs ${saved.picture.phys}`);
-      const { width, height, rgb } = want.picture, big = Buffer.alloc(width * a * height * b * 3);
-      for (let y = 0; y < height * b; ++y)
-        for (let x = 0; x < width * a; ++x)
-          rgb.copy(big, (y * width * a + x) * 3, (Math.floor(y / b) * width + Math.floor(x / a)) * 3,
-                   (Math.floor(y / b) * width + Math.floor(x / a)) * 3 + 3);
-      samePicture(saved.picture, { width: width * a, height: height * b, rgb: big }, "shown PNG");
-    }
+    expect(want.picture && `${want.picture.width}x${want.picture.height}` === size,
+      `native ${want.picture?.width}x${want.picture?.height}, not ${size}`);
+    expect(JSON.stringify(saved.picture.phys) === JSON.stringify(want.picture.phys),
+      `pHYs ${saved.picture.phys}, native ${want.picture.phys}`);
+    samePicture(saved.picture, want.picture, `saved PNG ${how}`);
     await page.close();
   });
 }

@@ -53,7 +53,9 @@ TEST(Settings, GoodValues) {
                             {"VGADEMO_ADAPTER", "herc"},
                             {"VGADEMO_HEAP", "0"},
                             {"VGADEMO_VSYNC", "off"},
-                            {"VGADEMO_SCALE", "sharp"}});
+                            {"VGADEMO_SCALE", "sharp"},
+                            {"VGADEMO_CAPTURE", "shown"},
+                            {"VGADEMO_SHOT_DIR", dir.path().string()}});
   EXPECT_EQ(s.drive_c, dir.path());
   EXPECT_EQ(s.speed, 0.5);
   EXPECT_EQ(s.clock, ClockMode::real);
@@ -64,6 +66,10 @@ TEST(Settings, GoodValues) {
   EXPECT_EQ(s.heap, 0u);
   EXPECT_FALSE(s.vsync);
   EXPECT_EQ(s.scale, platform::core::Scale::sharp);
+  EXPECT_EQ(s.capture, platform::core::Capture::shown);
+  EXPECT_EQ(s.shot_dir, dir.path());
+  EXPECT_EQ(parse({}).capture, platform::core::Capture::exact);
+  EXPECT_EQ(parse({}).shot_dir, ".");
   EXPECT_EQ(parse({{"VGADEMO_SPEED", "max"}}).speed, std::nullopt);
 }
 
@@ -98,6 +104,15 @@ TEST(Settings, BadValuesNameTheSettingAndWhatItAccepts) {
       {"VGADEMO_VSYNC", "ON", "on or off"},
       {"VGADEMO_SCALE", "linear", "nearest or sharp"},
       {"VGADEMO_SCALE", "sharp ", "nearest or sharp"},
+      {"VGADEMO_CAPTURE", "4:3", "exact or shown"},
+      {"VGADEMO_CAPTURE", "Shown", "exact or shown"},
+      {"VGADEMO_SHOT_DIR", "/no/such/dir", "a directory that exists"},
+      // A PNG under another image type's name would be misread by whatever opens it.
+      {"VGADEMO_SCREENSHOT", "/tmp/a.jpg", "screenshots are PNG"},
+      {"VGADEMO_SCREENSHOT", "/tmp/a.JPEG", "screenshots are PNG"},
+      {"VGADEMO_SCREENSHOT", "/tmp/a.gif", "screenshots are PNG"},
+      {"VGADEMO_SCREENSHOT", "/tmp/a.Bmp", "screenshots are PNG"},
+      {"VGADEMO_SCREENSHOT", "/tmp/a.webp", "screenshots are PNG"},
   };
   for (const Bad& b : cases) {
     try {

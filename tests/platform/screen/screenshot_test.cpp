@@ -73,3 +73,32 @@ TEST(Presenters, OneThatCannotStartStopsTheRunBeforeItBegins) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace platform;
+
+TEST(NumberedScreenshot, F12WritesIntoTheShotFolderAndNamesTheWholePath) {
+  testkit::TempDir dir;
+  testkit::TempDir shots;
+  auto s = testkit::headless_settings(dir.path());
+  s.shot_dir = shots.path();
+  s.capture = core::Capture::shown;
+  testkit::CapturedConsole console;
+  const int code = run_with(s, "test", [&] {
+    ASSERT_TRUE(vga::adapter().set_mode(vga::ModeId::vga_320x200x256));
+    screen::take_numbered_screenshot("scroller");
+    screen::take_numbered_screenshot("scroller");
+  });
+  ASSERT_EQ(code, 0) << console.err();
+  const auto first = std::filesystem::absolute(shots.path()) / "scroller-001.png";
+  const auto second = std::filesystem::absolute(shots.path()) / "scroller-002.png";
+  EXPECT_EQ(console.err(), "vgademo: screenshot " + first.lexically_normal().string() +
+                               "\nvgademo: screenshot " + second.lexically_normal().string() +
+                               "\n");
+  EXPECT_EQ(testkit::read_png(first).width, 1600) << "as VGADEMO_CAPTURE says";
+  EXPECT_TRUE(std::filesystem::exists(second));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shots.path()), {}), 2);
+}
+
+}  // namespace

@@ -148,8 +148,10 @@ void draw_bands(vga::ModeId mode) {
 
 // The decoded video stays as close to the screen as the encoder's settings allow: 4:2:0
 // at edges of colour is most of what is lost (up to 240 here, where red meets green
-// inside one 2 x 2 block). The bounds are the differences this recording had before the
-// encoders ran on threads.
+// inside one 2 x 2 block). The bounds are the differences these recordings had: the
+// webm's since its encoder ran on threads, the mp4's since it was made for sharing (a
+// lossy encoding whose worst pixel says little: its measure is SSIM over the scroller's
+// whole run, in sharing_tests).
 TEST(FfmpegWriter, DecodedFramesStayAsCloseToTheScreenAsBefore) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   struct Case {
@@ -158,8 +160,8 @@ TEST(FfmpegWriter, DecodedFramesStayAsCloseToTheScreenAsBefore) {
     int bound;
   };
   const Case cases[] = {
-      {"mp4", vga::ModeId::vga_320x200x256, 240},
-      {"mp4", vga::ModeId::vga_640x480x16, 5},
+      {"mp4", vga::ModeId::vga_320x200x256, 255},
+      {"mp4", vga::ModeId::vga_640x480x16, 28},
       {"webm", vga::ModeId::vga_320x200x256, 240},
       {"webm", vga::ModeId::vga_640x480x16, 9},
   };

@@ -1,6 +1,6 @@
-// The window's keyboard without a window: which keys it keeps, what the others send, and
+// The live run's keyboard without a window: which keys it keeps, what the others send, and
 // the BIOS's buffer.
-#include "platform/screen/keyboard.h"
+#include "platform/screen/live/live.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,17 @@ TEST(Keyboard, EachPressIsTheWindowsOwnOrSendsItsCode) {
       {"Enter held repeats", {Key::enter, 0, false, false, true}, {Command::send, {'\r', 0}}},
       {"keypad Enter", {Key::keypad_enter}, {Command::send, {'\r', 0}}},
       {"Backspace", {Key::backspace}, {Command::send, {'\b', 0}}},
-      {"F1", {Key::f1}, {Command::send, {0, 59}}},
+      {"F1", {Key::f1}, {Command::keys}},
+      {"F1 held", {Key::f1, 0, false, false, true}, {}},
+      {"F2", {Key::f2}, {Command::send, {0, 60}}},
+      {"Pause", {Key::pause}, {Command::pause}},
+      {"S", {Key::letter, 's'}, {Command::step}},
+      {"S held steps on", {Key::letter, 's', false, false, true}, {Command::step}},
+      {"Ctrl+S", {Key::letter, 's', false, true}, {Command::send, {'\x13', 0}}},
+      {"N", {Key::letter, 'n'}, {Command::next}},
+      {"N held", {Key::letter, 'n', false, false, true}, {}},
+      {"[", {Key::bracket_left}, {Command::slower}},
+      {"]", {Key::bracket_right}, {Command::faster}},
       {"F10", {Key::f10}, {Command::send, {0, 68}}},
       {"Home", {Key::home}, {Command::send, {0, 71}}},
       {"Up", {Key::up}, {Command::send, {0, 72}}},
@@ -66,6 +76,7 @@ TEST(Keyboard, TypedTextBecomesCodePage437) {
       {"\xF0\x9F\x98\x80", ""},  // four bytes, not in it
       {"x\xC3\xA1y", "x\xA0y"},  // in the order typed
       {"pPq", "q"},              // P is the pause key
+      {"sSnN[]x", "x"},          // and these the live run's too
   };
   for (const Case& c : cases) {
     std::string got;

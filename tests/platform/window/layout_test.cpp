@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen/window.h"
+#include "platform/screen/live/live.h"
 #include "platform/vga/vga.h"
 
 namespace {

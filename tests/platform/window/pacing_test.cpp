@@ -1,6 +1,6 @@
 // Which refreshes a presenter shows, against a display clock the test controls; and the
 // pause and fast-forward state behind the title.
-#include "platform/screen/pacing.h"
+#include "platform/screen/live/live.h"
 
 #include <gtest/gtest.h>
 

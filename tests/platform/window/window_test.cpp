@@ -1,6 +1,7 @@
-// The SDL2 window on a real X display (Xvfb in CI): what it shows, read back from the X
-// server with xwd; how it keeps time; its keys. Skipped where no display is there.
-#include "platform/screen/window.h"
+// The SDL2 window on an X server of the tests' own (Xvfb, 1920 x 1080, whatever DISPLAY
+// says): what it shows, read back from the X server with xwd; how it keeps time; its
+// keys. Skipped where Xvfb cannot start.
+#include "platform/screen/live/live.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -185,10 +186,18 @@ double real_per_virtual(const Shown& shown) {
   return (n * svr - sv * sr) / (n * svv - sv * sv);
 }
 
+// The display every test here opens its windows on: SDL's video stays up for the
+// process, on the display it first found.
+testkit::VirtualDisplay& desktop() {
+  static testkit::VirtualDisplay display(1920, 1080);
+  return display;
+}
+
 class Window : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!display_available()) GTEST_SKIP() << "no display to open a window on";
+    if (!desktop().ok()) GTEST_SKIP() << desktop().why();
+    if (!display_available()) GTEST_SKIP() << why_no_window();
   }
   void TearDown() override { win::set_presented_hook({}); }
   core::Settings settings(AdapterKind kind = AdapterKind::vga) const {
@@ -365,8 +374,12 @@ TEST_F(Window, F12WritesNumberedScreenshotsWithThePixelAspect) {
     });
     ASSERT_EQ(code, 0);
     EXPECT_NE(console.err().find("text mode"), std::string::npos) << console.err();
-    EXPECT_NE(console.err().find("screenshot shot-001.png"), std::string::npos) << console.err();
-    EXPECT_NE(console.err().find("screenshot shot-002.png"), std::string::npos) << console.err();
+    // Named by their whole path.
+    for (const char* name : {"shot-001.png", "shot-002.png"})
+      EXPECT_NE(console.err().find("screenshot " +
+                                   fs::absolute(cwd.path() / name).lexically_normal().string()),
+                std::string::npos)
+          << console.err();
     EXPECT_FALSE(fs::exists(cwd.path() / "shot-003.png"));
     const testkit::Png png = testkit::read_png(cwd.path() / "shot-002.png");
     ASSERT_EQ(png.width, info.width);
@@ -689,7 +702,7 @@ TEST_F(Window, ReadKeyReadsTheWindowsKeyboard) {
       {"a letter", [] { push_text("a"); }, "a"},
       {"a Hungarian letter", [] { push_text("\xC3\xA1"); }, "\xA0"},
       {"Enter", [] { push_key(SDL_KEYDOWN, SDLK_RETURN); }, "\r"},
-      {"F1, two parts", [] { push_key(SDL_KEYDOWN, SDLK_F1); }, std::string("\0;", 2)},
+      {"F2, two parts", [] { push_key(SDL_KEYDOWN, SDLK_F2); }, std::string("\0<", 2)},
       {"left arrow, two parts", [] { push_key(SDL_KEYDOWN, SDLK_LEFT); }, std::string("\0K", 2)},
       {"Ctrl+C", [] { push_key(SDL_KEYDOWN, SDLK_c, KMOD_LCTRL); }, "\x03"},
       {"in the order typed", [] { push_text("x"), push_text("y"); }, "xy"},
@@ -740,6 +753,130 @@ TEST_F(Window, EscTypedIntoAProgramsWindowEndsItWith130) {
   const testkit::RunResult r = testkit::run_program("dots", env);
   typist.join();
   EXPECT_EQ(r.exit_code, core::kExitUserQuit) << r.err;
+}
+
+// [ and ] halve and double the speed, S steps one refresh while paused, as the title and
+// the refreshes shown say.
+TEST_F(Window, SpeedKeysShowInTheTitleAndSStepsOneRefreshWhilePaused) {
+  std::vector<std::string> titles;
+  Shown shown;
+  bool watching = false;
+  win::set_presented_hook([&](uint64_t index, auto at) {
+    if (watching) shown.emplace_back(index, at);
+  });
+  std::atomic<uint64_t> held_at = 0;
+  const int code = run_with(settings(), "speedy", [&] {
+    vga::adapter().set_mode(ModeId::vga_320x200x256);
+    refreshes(2);
+    const std::string id = window_id("speedy");
+    ASSERT_FALSE(id.empty());
+    for (const SDL_Keycode key : {SDLK_RIGHTBRACKET, SDLK_RIGHTBRACKET, SDLK_LEFTBRACKET}) {
+      push_key(SDL_KEYDOWN, key);
+      refreshes(2);
+      titles.push_back(window_title(id));
+    }
+    EXPECT_EQ(core::settings().speed, 2.0);
+    // Paused: three steps, then on. The main thread is held meanwhile.
+    std::thread stepper([&] {
+      for (int i = 0; i < 100 && window_title(id) != "speedy (speed 2, paused)"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      held_at = core::clock().refreshes();
+      watching = true;
+      for (int i = 0; i < 3; ++i) {
+        push_key(SDL_KEYDOWN, SDLK_s);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      }
+      watching = false;
+      push_key(SDL_KEYDOWN, SDLK_p);
+    });
+    push_key(SDL_KEYDOWN, SDLK_p);
+    refreshes(10);
+    stepper.join();
+  });
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(titles, (std::vector<std::string>{"speedy (speed 2)", "speedy (speed 4)",
+                                              "speedy (speed 2)"}));
+  // Each step one refresh further, shown.
+  std::set<uint64_t> stepped;
+  for (const auto& [index, at] : shown) stepped.insert(index);
+  ASSERT_FALSE(stepped.empty());
+  // (held_at is the refresh to come when the pause began: the one held is before it.)
+  EXPECT_EQ(*stepped.rbegin() + 1 - held_at, 3u) << "not one refresh a step";
+}
+
+// A key already down when the window takes the keyboard (an Esc held from the terminal)
+// is no press: the run goes on; once let go, the next Esc ends it.
+TEST_F(Window, AnEscHeldAsTheWindowOpensIsNoPress) {
+  bool ran_on = false;
+  shell("xdotool keydown Escape");
+  const int code = run_with(settings(), "held", [&] {
+    refreshes(1);
+    const std::string id = window_id("held");
+    ASSERT_FALSE(id.empty());
+    shell("xdotool windowfocus --sync " + id);
+    refreshes(40);
+    ran_on = true;
+    shell("xdotool keyup Escape");
+    refreshes(5);
+    shell("xdotool key --window " + id + " Escape");
+    refreshes(70);
+    ADD_FAILURE() << "Esc, pressed once let go, did not end the run";
+  });
+  shell("xdotool keyup Escape");
+  EXPECT_TRUE(ran_on) << "the held Esc ended the run";
+  EXPECT_EQ(code, core::kExitUserQuit);
+}
+
+// In `vgademo demo` (the front end's private argument) N ends the program with the code
+// the front end goes on at; outside a demo N does nothing.
+TEST_F(Window, NEndsADemosProgramForTheNext) {
+  dir_.copy_from_disk("VGA.BGI");
+  for (const bool in_demo : {true, false}) {
+    SCOPED_TRACE(in_demo ? "in a demo" : "alone");
+    std::map<std::string, std::string> env{{"VGADEMO_DISPLAY", "window"},
+                                           {"VGADEMO_DRIVE_C", dir_.path().string()},
+                                           {"DISPLAY", desktop().name()}};
+    std::thread typist([] {
+      const std::string id = window_id("dots");
+      EXPECT_FALSE(id.empty()) << "the dots window did not appear";
+      if (!id.empty()) shell("xdotool windowfocus --sync " + id + " key n");
+    });
+    testkit::Launch launch{.program = "dots", .env = env};
+    if (in_demo) launch.args = {"--front-end-demo=2"};
+    const testkit::RunResult r = testkit::run_program(launch, std::chrono::seconds(30));
+    typist.join();
+    EXPECT_EQ(r.exit_code, in_demo ? core::kExitDemoNext : core::kExitOk) << r.err;
+  }
+}
+
+// On a terminal the first window names the key that lists the others; a demo's later
+// programs, and a stderr that is no terminal, get no such line.
+TEST_F(Window, OnATerminalTheFirstWindowNamesTheKeyHelp) {
+  if (std::system("command -v script >/dev/null") != 0) GTEST_SKIP() << "no script(1)";
+  dir_.copy_from_disk("VGA.BGI");
+  const std::string run = "DISPLAY=" + desktop().name() +
+                          " VGADEMO_DISPLAY=window VGADEMO_CLOCK=virtual VGADEMO_SPEED=max "
+                          "VGADEMO_DRIVE_C=" +
+                          dir_.path().string() + " " + (testkit::bin_dir() / "dots").string();
+  const std::pair<std::string, bool> cases[] = {
+      {run, true}, {run + " --front-end-demo=1", true}, {run + " --front-end-demo=2", false}};
+  for (const auto& [command, says] : cases) {
+    SCOPED_TRACE(command);
+    const auto r = testkit::run_program(
+        {.program = "/usr/bin/script", .args = {"-qec", command, "/dev/null"}},
+        std::chrono::seconds(30));
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(r.out.find("vgademo: dots: F1 lists the keys") != std::string::npos, says) << r.out;
+  }
+  // Not on a terminal.
+  const auto r = testkit::run_program(
+      {.program = "dots",
+       .env = {{"DISPLAY", desktop().name()}, {"VGADEMO_DISPLAY", "window"},
+               {"VGADEMO_CLOCK", "virtual"}, {"VGADEMO_SPEED", "max"},
+               {"VGADEMO_DRIVE_C", dir_.path().string()}}},
+      std::chrono::seconds(30));
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The SDL2 window lives in a module of its own (vgademo-window.so), loaded the first time
 // a window opens, so a headless run maps none of SDL's libraries. The module is looked
 // for beside the executable (the build tree's bin/, or the install's libexec/vgademo/); a test
-// binary elsewhere in the build tree uses the build tree's. It takes everything else from
-// the executable, which exports its symbols for it: one platform state, one of each type.
+// binary elsewhere in the build tree uses the build tree's. It takes nothing from the
+// executable: it is the SDL back end alone, handed what it needs through backend.h, and
+// the live screen here does the rest.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -10,43 +11,25 @@
 #include <string>
 #include <utility>
 
-#include "platform/dos/dos.h"
-#include "platform/screen/output_file.h"
+#include "platform/screen/capture/capture.h"
+#include "platform/screen/live/live.h"
 #include "platform/screen/presenter.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/screen_state.h"
-#include "platform/screen/window.h"
-
-// The module's one entry point; the caller owns what it returns.
-extern "C" {
-using MakeWindow = platform::screen::Presenter* (*)(std::string_view program,
-                                                    const platform::core::Settings& settings);
-}
 
 namespace platform::screen {
-
-// What the module takes from the executable that a program may not link otherwise (the
-// scroller reads no key).
-[[gnu::used]] void (*const kKeySourceForTheModule)(dos::KeySource*) = &dos::set_key_source;
-
-void window::set_presented_hook(PresentedHook hook) {
-  detail::state().presented_hook = std::move(hook);
-}
-void window::set_surface_only(bool on) {
-  detail::state().surface_only = on;
-}
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // The module, loaded once and kept: SDL is not made to be unloaded.
-MakeWindow load_window(std::string& why) {
-  static MakeWindow make = nullptr;
+VgademoOpenWindow load_window(std::string& why) {
+  static VgademoOpenWindow open = nullptr;
   static std::string failed;
-  if (make || !failed.empty()) {
+  if (open || !failed.empty()) {
     why = failed;
-    return make;
+    return open;
   }
   std::error_code ec;
   const fs::path exe_dir = fs::read_symlink("/proc/self/exe", ec).parent_path();
@@ -62,20 +45,33 @@ MakeWindow load_window(std::string& why) {
     const char* error = ::dlerror();
     failed = "the window cannot open: its module " + shown(module) + " does not load (" +
              (error ? error : "no reason given") + ")";
-  } else if (!(make = reinterpret_cast<MakeWindow>(::dlsym(handle, "vgademo_make_window")))) {
+  } else if (!(open = reinterpret_cast<VgademoOpenWindow>(::dlsym(handle, "vgademo_open_window")))) {
     failed = "the window cannot open: " + shown(module) + " is not the window's module";
   }
   why = failed;
-  return make;
+  return open;
+}
+
+void report_line(const std::string& line) {
+  core::report(line);
 }
 
 }  // namespace
 
 std::unique_ptr<Presenter> make_window(std::string_view program, const core::Settings& settings) {
   std::string why;
-  const MakeWindow make = load_window(why);
-  if (!make) throw OutputError(why);
-  return std::unique_ptr<Presenter>(make(program, settings));
+  const VgademoOpenWindow open = load_window(why);
+  if (!open) throw OutputError(why);
+  live::WindowRequest request;
+  request.title = std::string(program);
+  request.first = vga::adapter().frame();
+  request.vsync = settings.vsync;
+  request.sharp = settings.scale == core::Scale::sharp;
+  request.surface_only = detail::state().surface_only;
+  request.report = &report_line;
+  std::unique_ptr<live::Backend> backend(open(request, why));
+  if (!backend) throw OutputError(why);
+  return std::make_unique<live::LiveScreen>(std::move(backend), live::options_for(program, settings));
 }
 
 }  // namespace platform::screen

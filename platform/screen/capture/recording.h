@@ -16,7 +16,7 @@
 //
 // Names: a Recording is this timeline (recording.cpp); make_recorder picks the writer for
 // VGADEMO_RECORD by its extension; the GIF writer (gif_writer.cpp, giflib) and the ffmpeg
-// writer (ffmpeg_writer.cpp, a pipe to ffmpeg) encode the Frames the timeline hands them.
+// writer (ffmpeg_writer.cpp and its parts, ffmpeg.h) encode the Frames the timeline hands them.
 #pragma once
 
 #include <array>
@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/screen/presenter.h"
 #include "platform/screen/screen.h"
@@ -41,8 +42,10 @@ struct Frame {
 
 class Recording : public Presenter {
  public:
-  // `period` is the time between samples; 0 takes every refresh.
-  Recording(std::filesystem::path path, core::Nanos period);
+  // `period` is the time between samples; 0 takes every refresh. `capture` is what each
+  // frame shows: the screen as it is, or at 4:3 as it was shown (as_captured).
+  Recording(std::filesystem::path path, core::Nanos period,
+            core::Capture capture = core::Capture::exact);
 
   void on_refresh(uint64_t index, core::Nanos at) final;
   bool finish() final;
@@ -71,6 +74,9 @@ class Recording : public Presenter {
 
   std::filesystem::path path_;
   core::Nanos period_;
+  core::Capture capture_;
+  std::vector<uint8_t> shown_pixels_;  // a frame at 4:3
+  std::vector<uint8_t> black_;         // text mode at a size beyond the adapter's
   std::uintmax_t size_ = 0;
   bool started_ = false;  // a graphics frame has been added
   bool failed_ = false;   // the format gave up; nothing more is added

@@ -1,12 +1,16 @@
 // The browser build writes no files: the settings refuse VGADEMO_SCREENSHOT and
 // VGADEMO_RECORD there, so these are never reached; they say so if they are.
-#include "platform/screen/output_file.h"
+#include "platform/screen/capture/capture.h"
 #include "platform/screen/presenter.h"
 #include "platform/screen/screen.h"
 
 namespace platform::screen {
 
 std::uintmax_t write_png(const std::filesystem::path&, const vga::FrameView&) {
+  throw OutputError("the browser build writes no screenshots (the page's Save button does)");
+}
+
+std::vector<uint8_t> png_bytes(const vga::FrameView&) {
   throw OutputError("the browser build writes no screenshots (the page's Save button does)");
 }
 

@@ -18,8 +18,8 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/screen/output_file.h"
-#include "platform/screen/recording.h"
+#include "platform/screen/capture/output_file.h"
+#include "platform/screen/capture/recording.h"
 
 namespace platform::screen {
 
@@ -84,7 +84,7 @@ class GifWriter final : public Recording {
 
   // Begun now, so an unwritable place is said before the run, not after it.
   explicit GifWriter(const std::filesystem::path& path)
-      : Recording(path, kSamplePeriod), out_(path) {
+      : Recording(path, kSamplePeriod, core::settings().capture), out_(path) {
     std::setvbuf(out_.stream(), nullptr, _IOFBF, 1 << 20);
   }
   ~GifWriter() override { abandon(); }

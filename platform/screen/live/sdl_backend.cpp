@@ -1,48 +1,36 @@
-// The SDL2 window: shows the emulated screen and is the emulated PC's keyboard while it
-// is open.
-//
-// screen::start() makes it (make_window) when VGADEMO_DISPLAY is window, with the
-// settings of the run, and registers it as a refresh listener; finish() closes it. What
-// it presents is adapter().frame(), the screen at one virtual moment, through
-// rgb8_palette into a streaming texture of the mode's own size, which SDL's renderer
-// scales (VGADEMO_SCALE: nearest by whole factors, or sharp) and presents, black around
-// it and black in text mode. Where no renderer starts it draws on the CPU into the
-// window's surface instead. Which refreshes are presented (all of them, one per display
-// refresh with VGADEMO_VSYNC, at most one per refresh period when fast) is pacing.h's
-// choice; the keys are keyboard.h's. This file keeps only SDL's lifetime, its events and
-// the drawing.
-//
-// Keys the window keeps for itself: Esc (ends the run, exit 130, as closing the window
-// does), Alt+Enter and F11 (fullscreen), F12 (a numbered PNG screenshot in the current
-// directory), Tab held (8x), P (pause). Every other key goes to the emulated keyboard
-// (dos::KeySource), whose buffer holds 15 keys as the BIOS's does.
+// The SDL2 back end of the live screen, the whole of the window's module
+// (vgademo-window.so): SDL's lifetime, its events as the live screen's, the drawing, the
+// window's size and fullscreen. What it presents is the frame the live screen hands it,
+// in a streaming texture of the mode's own size, which SDL's renderer scales
+// (VGADEMO_SCALE: nearest by whole factors, or sharp) and presents, black around it and
+// black in text mode. Where no renderer starts it draws on the CPU into the window's
+// surface instead. Which refreshes, what the keys do, pause and title are the live
+// screen's (live.h). It calls nothing of the program that loads it: what it needs comes
+// in the WindowRequest.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <set>
 #include <vector>
 
-#include "platform/dos/dos.h"
-#include "platform/screen/keyboard.h"
-#include "platform/screen/pacing.h"
-#include "platform/screen/presenter.h"
-#include "platform/screen/screen.h"
-#include "platform/screen/screen_state.h"
-#include "platform/screen/window.h"
+#include "platform/screen/live/backend.h"
+#include "platform/screen/live/layout.h"
 #include "window_icon.h"
 
-namespace platform::screen {
+namespace platform::screen::live {
 
 namespace {
 
-using Steady = std::chrono::steady_clock;
 namespace kb = keyboard;
 
 // SDL's key codes of the keys the keyboard tells apart; letters are Key::letter.
-constexpr std::array<std::pair<SDL_Keycode, kb::Key>, 27> kKeys{{
+constexpr std::array<std::pair<SDL_Keycode, kb::Key>, 30> kKeys{{
     {SDLK_ESCAPE, kb::Key::escape},
     {SDLK_TAB, kb::Key::tab},
     {SDLK_RETURN, kb::Key::enter},
@@ -70,6 +58,9 @@ constexpr std::array<std::pair<SDL_Keycode, kb::Key>, 27> kKeys{{
     {SDLK_PAGEDOWN, kb::Key::page_down},
     {SDLK_INSERT, kb::Key::insert},
     {SDLK_DELETE, kb::Key::del},
+    {SDLK_PAUSE, kb::Key::pause},
+    {SDLK_LEFTBRACKET, kb::Key::bracket_left},
+    {SDLK_RIGHTBRACKET, kb::Key::bracket_right},
 }};
 
 kb::Press press_of(const SDL_KeyboardEvent& k) {
@@ -92,12 +83,12 @@ kb::Press press_of(const SDL_KeyboardEvent& k) {
 }
 
 // The displays the environment names, each with SDL's video driver for it.
-struct Display {
+struct NamedDisplay {
   const char* driver;
   std::string where;  // as the user set it: "DISPLAY=:0"
 };
-std::vector<Display> named_displays() {
-  std::vector<Display> displays;
+std::vector<NamedDisplay> named_displays() {
+  std::vector<NamedDisplay> displays;
   if (const char* x = std::getenv("DISPLAY"); x && *x)
     displays.push_back({"x11", std::string("DISPLAY=") + x});
   if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w)
@@ -119,10 +110,6 @@ window::Size base_of(const vga::FrameView& frame) {
   return window::base_size(frame.width, frame.height, frame.aspect);
 }
 
-bool surface_only() {
-  return detail::state().surface_only;
-}
-
 // SDL's video, started once for the process and left up: a GL driver loaded and
 // unloaded with every window (the tests open many) leaves a connection to the display
 // behind each time.
@@ -142,7 +129,7 @@ void start_video() {
   // Only the drivers of the displays named, one after the other: never SDL's offscreen
   // or dummy stand-ins, which would run on showing nothing.
   std::string tried;
-  for (const Display& d : named_displays()) {
+  for (const NamedDisplay& d : named_displays()) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, d.driver);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
       up = true;
@@ -155,20 +142,37 @@ void start_video() {
       (tried.empty() ? std::string("neither DISPLAY nor WAYLAND_DISPLAY is set") : tried));
 }
 
-class SdlWindow final : public Presenter, public dos::KeySource, private kb::Actions {
+// The keys X holds down, by X key code, asked of the X library SDL has loaded (none where
+// the display is not X's). SDL itself sends no press for a key already down as a window
+// takes the keyboard, but X's key repeat then sends presses that SDL takes as new ones.
+std::set<unsigned> x_keys_down(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+  using QueryKeymap = int (*)(::Display*, char[32]);
+  static const auto query = [] {
+    void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    return x11 ? reinterpret_cast<QueryKeymap>(::dlsym(x11, "XQueryKeymap")) : nullptr;
+  }();
+  char keys[32] = {};
+  if (!query || !query(info.info.x11.display, keys)) return {};
+  std::set<unsigned> down;
+  for (unsigned code = 0; code < 256; ++code)
+    if (keys[code / 8] & (1 << (code % 8))) down.insert(code);
+  return down;
+}
+
+class SdlWindow final : public Backend {
  public:
-  SdlWindow(std::string_view program, const core::Settings& settings)
-      : program_(program),
-        state_(program_, settings.speed),
-        real_clock_(settings.clock == core::ClockMode::real),
-        sharp_(settings.scale == core::Scale::sharp),
-        pacing_(real_clock_, std::nullopt) {
+  explicit SdlWindow(const WindowRequest& request)
+      : sharp_(request.sharp), surface_only_(request.surface_only), report_(request.report) {
     start_video();
     usable_ = usable_area();
-    first_base_ = base_of(vga::adapter().frame());
+    first_base_ = base_of(request.first);
     first_size_ = window::first_window_size(first_base_, usable_);
-    window_ = SDL_CreateWindow(program_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               first_size_.width, first_size_.height, SDL_WINDOW_RESIZABLE);
+    window_ = SDL_CreateWindow(request.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, first_size_.width, first_size_.height,
+                               SDL_WINDOW_RESIZABLE);
     if (!window_) throw OutputError(std::string("cannot open a window: ") + SDL_GetError());
     // The icon the desktop shows for vgademo, made from the programs' screenshots.
     if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -177,63 +181,145 @@ class SdlWindow final : public Presenter, public dos::KeySource, private kb::Act
       SDL_SetWindowIcon(window_, icon);
       SDL_FreeSurface(icon);
     }
-    start_renderer(settings.vsync);
-    update_title();
-    present();
-    dos::set_key_source(this);
+    start_renderer(request.vsync);
+    // X's own events, to know a key held from before the window had the keyboard.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
 
-  ~SdlWindow() override { close(); }
+  ~SdlWindow() override {
+    if (staging_) SDL_FreeSurface(staging_);
+    for (SDL_Texture* t : {screen_, prescaled_})
+      if (t) SDL_DestroyTexture(t);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+  }
 
-  void on_refresh(uint64_t index, core::Nanos) override {
-    std::optional<Steady::time_point> next_due;
-    if (real_clock_)
-      next_due = Steady::time_point(
-          std::chrono::nanoseconds(core::real_pacer().due(core::refresh_time(index + 1))));
-    switch (pacing_.on_refresh(Steady::now(), core::real_pacer().rate(), next_due)) {
-      case pacing::Step::present:
-        take_events();
-        present();
-        if (const auto& hook = detail::state().presented_hook) hook(index, last_present_);
-        break;
-      case pacing::Step::events:
-        take_events();
-        break;
-      case pacing::Step::nothing:
-        break;
+  Presented present(const vga::FrameView& frame, const std::array<Rgb8, 256>& colours,
+                    uint64_t) override {
+    follow_mode(frame);
+    Presented p;
+    if (renderer_) {
+      render(frame, colours);
+      p.submitted = Steady::now();
+      SDL_RenderPresent(renderer_);
+    } else {
+      draw_on_surface(frame, colours);
+      p.submitted = Steady::now();
     }
+    p.returned = Steady::now();
+    return p;
   }
 
-  bool finish() override {
-    close();
-    return true;
+  std::optional<Event> next_event() override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+      if (auto ours = event_of(e)) return ours;
+    return std::nullopt;
   }
 
-  char read_key() override {
-    take_events();
-    if (!keys_.ready()) {
-      // The program may have drawn since the last refresh: show what it waits over.
-      present();
-      while (!keys_.ready()) {
-        SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, 100)) handle(e);
-        take_events();
-        if (redraw_) present();
+  void wait(std::chrono::milliseconds most) override {
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(most.count()));
+  }
+
+  void set_title(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
+
+  std::optional<Steady::duration> display_period() const override { return display_period_; }
+
+  void toggle_fullscreen() override {
+    const bool full = fullscreen();
+    keep_first_ = false;
+    if (!full) {
+      SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+      SDL_GetWindowPosition(window_, &windowed_at_.x, &windowed_at_.y);
+      // The display's whole area first: without a window manager to grant the fullscreen
+      // size, the window takes it itself, and SDL never draws for a size it has not got.
+      SDL_Rect display{};
+      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) == 0) {
+        SDL_SetWindowPosition(window_, display.x, display.y);
+        SDL_SetWindowSize(window_, display.w, display.h);
       }
-      // Real time ran on while the emulated PC stood still; do not make up for it.
-      core::real_pacer().resync();
     }
-    return *keys_.read();
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      report(std::string("fullscreen: ") + SDL_GetError());
+      return;
+    }
+    if (full) {
+      // Back to the size and place it had, which no window manager may restore.
+      SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+      SDL_SetWindowPosition(window_, windowed_at_.x, windowed_at_.y);
+    }
+    SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
   }
 
  private:
+  void report(const std::string& line) const {
+    if (report_) report_(line);
+  }
+
+
+  std::optional<Event> event_of(const SDL_Event& e) {
+    using T = Event::Type;
+    switch (e.type) {
+      case SDL_QUIT:
+        return Event{T::close};
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            return Event{T::close};
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // Sized by the user (or a window manager): it keeps that size from now on.
+            if (window::Size{e.window.data1, e.window.data2} != first_size_) keep_first_ = false;
+            return Event{T::redraw};
+          case SDL_WINDOWEVENT_EXPOSED:
+            return Event{T::redraw};
+          case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN:
+            return Event{T::hidden};
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
+            return Event{T::visible};
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            // What is down now was pressed elsewhere: its presses here are repeats.
+            held_ = x_keys_down(window_);
+            return std::nullopt;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            return Event{T::focus_lost};
+          default:
+            return std::nullopt;
+        }
+      case SDL_SYSWMEVENT:
+        // Each X key event comes just before SDL's own of it (SDL drops the release of a
+        // key it never saw go down).
+        if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11) {
+          const XEvent& x = e.syswm.msg->msg.x11.event;
+          if (x.type == KeyPress) next_held_ = held_.contains(x.xkey.keycode);
+          if (x.type == KeyRelease) held_.erase(x.xkey.keycode);
+        }
+        return std::nullopt;
+      case SDL_KEYDOWN: {
+        Event ours{T::press, press_of(e.key)};
+        ours.held = std::exchange(next_held_, false);
+        return ours;
+      }
+      case SDL_KEYUP:
+        return Event{T::release, press_of(e.key)};
+      case SDL_TEXTINPUT: {
+        Event ours{T::text};
+        ours.text = e.text.text;
+        return ours;
+      }
+      default:
+        return std::nullopt;
+    }
+  }
+
   // SDL's renderer, in step with the display when asked and able; the GPU scales. Where
   // there is no GPU, SDL's software renderer; where no renderer starts, the window's own
   // surface, drawn on the CPU.
   void start_renderer(bool vsync) {
     const Uint32 in_step = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     std::string why;
-    if (!surface_only()) {
+    if (!surface_only_) {
       renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | in_step);
       if (renderer_ && on_software_gl()) {
         SDL_DestroyRenderer(renderer_);
@@ -250,8 +336,8 @@ class SdlWindow final : public Presenter, public dos::KeySource, private kb::Act
     }
     if (!renderer_) {
       static bool said = false;
-      if (!surface_only() && !said)
-        core::report("window: no renderer starts (" + why +
+      if (!surface_only_ && !said)
+        report("window: no renderer starts (" + why +
                      "); drawing on the CPU into the window, without vsync");
       said = true;
       // The window's own framebuffer (shared memory on X11): no GL driver for it.
@@ -267,9 +353,7 @@ class SdlWindow final : public Presenter, public dos::KeySource, private kb::Act
       const int hz = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0
                          ? mode.refresh_rate
                          : 60;
-      pacing_ = pacing::RefreshPacing(
-          real_clock_,
-          pacing::DisplayClock(std::chrono::nanoseconds(core::kSecond / hz), Steady::now()));
+      display_period_ = std::chrono::nanoseconds(std::chrono::seconds(1)) / hz;
     }
   }
 
@@ -293,130 +377,9 @@ class SdlWindow final : public Presenter, public dos::KeySource, private kb::Act
     return false;
   }
 
-  void close() {
-    if (!window_) return;
-    dos::set_key_source(nullptr);
-    state_.set_fast_forward(false);
-    if (staging_) SDL_FreeSurface(staging_);
-    staging_ = nullptr;
-    for (SDL_Texture* t : {screen_, prescaled_})
-      if (t) SDL_DestroyTexture(t);
-    screen_ = prescaled_ = nullptr;
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    renderer_ = nullptr;
-    SDL_DestroyWindow(window_);
-    window_ = nullptr;
-  }
-
-  // Everything that is waiting; a pause holds here until it is lifted. A stop asked by
-  // a signal ends the run here too, where the window holds the emulated PC still and no
-  // refresh comes to see it.
-  void take_events() {
-    pacing_.took_events(Steady::now());
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) handle(e);
-    if (const int s = core::stop_signal()) core::end_program(core::kExitSignalBase + s);
-    if (state_.paused() && !holding_) hold_while_paused();
-  }
-
-  void hold_while_paused() {
-    holding_ = true;
-    present();
-    while (state_.paused()) {
-      SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, 100)) handle(e);
-      while (SDL_PollEvent(&e)) handle(e);
-      if (const int s = core::stop_signal()) core::end_program(core::kExitSignalBase + s);
-      if (redraw_) present();
-    }
-    holding_ = false;
-    state_.resumed();
-  }
-
-  void handle(const SDL_Event& e) {
-    switch (e.type) {
-      case SDL_QUIT:
-        core::end_program(core::kExitUserQuit);
-      case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-          case SDL_WINDOWEVENT_CLOSE:
-            core::end_program(core::kExitUserQuit);
-          case SDL_WINDOWEVENT_SIZE_CHANGED:
-            // Sized by the user (or a window manager): it keeps that size from now on.
-            if (window::Size{e.window.data1, e.window.data2} != first_size_) keep_first_ = false;
-            redraw_ = true;
-            break;
-          case SDL_WINDOWEVENT_EXPOSED:
-            redraw_ = true;
-            break;
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-            // The Tab's release may go to another window.
-            set_fast_forward(false);
-            break;
-          default:
-            break;
-        }
-        break;
-      case SDL_KEYDOWN:
-        key_down(e.key);
-        break;
-      case SDL_KEYUP:
-        if (e.key.keysym.sym == SDLK_TAB) set_fast_forward(false);
-        break;
-      case SDL_TEXTINPUT:
-        keys_.push(kb::to_codes(e.text.text));
-        break;
-      default:
-        break;
-    }
-  }
-
-  void key_down(const SDL_KeyboardEvent& k) { kb::carry_out(kb::decide(press_of(k)), *this); }
-
-  void fast_forward(bool on) override { set_fast_forward(on); }
-  void screenshot() override { state_.screenshot(); }
-  void toggle_pause() override {
-    state_.toggle_pause();
-    update_title();
-  }
-  void send(kb::Code code) override { keys_.push(code); }
-
-  void set_fast_forward(bool on) {
-    if (state_.set_fast_forward(on)) update_title();
-  }
-
   bool fullscreen() const {
     return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   }
-
-  void toggle_fullscreen() override {
-    const bool full = fullscreen();
-    keep_first_ = false;
-    if (!full) {
-      SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
-      SDL_GetWindowPosition(window_, &windowed_at_.x, &windowed_at_.y);
-      // The display's whole area first: without a window manager to grant the fullscreen
-      // size, the window takes it itself, and SDL never draws for a size it has not got.
-      SDL_Rect display{};
-      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) == 0) {
-        SDL_SetWindowPosition(window_, display.x, display.y);
-        SDL_SetWindowSize(window_, display.w, display.h);
-      }
-    }
-    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-      core::report(std::string("fullscreen: ") + SDL_GetError());
-      return;
-    }
-    if (full) {
-      // Back to the size and place it had, which no window manager may restore.
-      SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
-      SDL_SetWindowPosition(window_, windowed_at_.x, windowed_at_.y);
-    }
-    SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
-    redraw_ = true;
-  }
-
-  void update_title() { SDL_SetWindowTitle(window_, state_.title().c_str()); }
 
   // A new mode while the window still has the size it was opened with: the size the new
   // mode's picture would have opened it with.
@@ -436,29 +399,12 @@ class SdlWindow final : public Presenter, public dos::KeySource, private kb::Act
     SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   }
 
-  void present() {
-    redraw_ = false;
-    const vga::FrameView frame = vga::adapter().frame();
-    follow_mode(frame);
-    Steady::time_point submitted;
-    if (renderer_) {
-      render(frame);
-      submitted = Steady::now();
-      SDL_RenderPresent(renderer_);
-    } else {
-      draw_on_surface(frame);
-      submitted = Steady::now();
-    }
-    last_present_ = Steady::now();
-    pacing_.presented(submitted, last_present_);
-  }
-
   static uint32_t xrgb(Rgb8 c) {
     return (uint32_t{c.red} << 16) | (uint32_t{c.green} << 8) | c.blue;
   }
 
   // The screen into a texture of its own size, one 32-bit pixel per screen pixel.
-  bool upload(const vga::FrameView& frame) {
+  bool upload(const vga::FrameView& frame, const std::array<Rgb8, 256>& rgb) {
     if (!screen_ || screen_size_ != window::Size{frame.width, frame.height}) {
       if (screen_) SDL_DestroyTexture(screen_);
       screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
@@ -467,7 +413,6 @@ class SdlWindow final : public Presenter, public dos::KeySource, private kb::Act
       if (!screen_) return render_failed("texture");
       SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
     }
-    const auto rgb = rgb8_palette(frame);
     std::array<uint32_t, 256> colours{};
     for (size_t i = 0; i < colours.size(); ++i) colours[i] = xrgb(rgb[i]);
     void* pixels = nullptr;
@@ -508,12 +453,12 @@ class SdlWindow final : public Presenter, public dos::KeySource, private kb::Act
     return prescaled_;
   }
 
-  void render(const vga::FrameView& frame) {
+  void render(const vga::FrameView& frame, const std::array<Rgb8, 256>& rgb) {
     window::Size out;
     SDL_GetRendererOutputSize(renderer_, &out.width, &out.height);
     SDL_Texture* texture = nullptr;
     window::Rect rect;
-    if (frame.graphics && frame.pixels && frame.width > 0 && frame.height > 0 && upload(frame)) {
+    if (frame.graphics && frame.pixels && frame.width > 0 && frame.height > 0 && upload(frame, rgb)) {
       const window::Size base = base_of(frame);
       texture = screen_;
       rect = window::picture_rect(base, out);
@@ -539,15 +484,15 @@ class SdlWindow final : public Presenter, public dos::KeySource, private kb::Act
   }
 
   bool render_failed(const std::string& what) {
-    if (!render_failed_) core::report("window: " + what + ": " + SDL_GetError());
+    if (!render_failed_) report("window: " + what + ": " + SDL_GetError());
     render_failed_ = true;
     return false;
   }
 
-  void draw_on_surface(const vga::FrameView& frame) {
+  void draw_on_surface(const vga::FrameView& frame, const std::array<Rgb8, 256>& rgb) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) {
-      if (!render_failed_) core::report(std::string("window: ") + SDL_GetError());
+      if (!render_failed_) report(std::string("window: ") + SDL_GetError());
       render_failed_ = true;
       return;
     }
@@ -556,7 +501,6 @@ class SdlWindow final : public Presenter, public dos::KeySource, private kb::Act
     const bool direct = surface->format->BytesPerPixel == 4;
     SDL_Surface* target = direct ? surface : staging(size);
     if (!target) return;
-    const auto rgb = rgb8_palette(frame);
     std::array<uint32_t, 256> colours{};
     for (size_t i = 0; i < colours.size(); ++i)
       colours[i] = SDL_MapRGB(target->format, rgb[i].red, rgb[i].green, rgb[i].blue);
@@ -581,10 +525,9 @@ class SdlWindow final : public Presenter, public dos::KeySource, private kb::Act
     return staging_;
   }
 
-  std::string program_;
-  pacing::RunState state_;
-  bool real_clock_, sharp_;
-  pacing::RefreshPacing pacing_;
+  bool sharp_, surface_only_;
+  void (*report_)(const std::string&);
+  std::optional<Steady::duration> display_period_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture *screen_ = nullptr, *prescaled_ = nullptr;
@@ -594,17 +537,22 @@ class SdlWindow final : public Presenter, public dos::KeySource, private kb::Act
   window::Size usable_, first_base_, first_size_, windowed_;
   SDL_Point windowed_at_{};
   bool keep_first_ = true;
-  bool holding_ = false, redraw_ = false, render_failed_ = false;
-  Steady::time_point last_present_{};
-  kb::KeyBuffer keys_;
+  bool render_failed_ = false;
+  std::set<unsigned> held_;  // X key codes down from before the window had the keyboard
+  bool next_held_ = false;
 };
 
 }  // namespace
 
-}  // namespace platform::screen
+}  // namespace platform::screen::live
 
 // The module's entry point, which window_module.cpp looks up; the caller owns the window.
-extern "C" platform::screen::Presenter* vgademo_make_window(
-    std::string_view program, const platform::core::Settings& settings) {
-  return new platform::screen::SdlWindow(program, settings);
+extern "C" [[gnu::visibility("default")]] platform::screen::live::Backend* vgademo_open_window(
+    const platform::screen::live::WindowRequest& request, std::string& error) {
+  try {
+    return new platform::screen::live::SdlWindow(request);
+  } catch (const std::exception& e) {
+    error = e.what();
+    return nullptr;
+  }
 }

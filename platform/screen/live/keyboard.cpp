@@ -1,9 +1,8 @@
-#include "platform/screen/keyboard.h"
+#include "platform/screen/live/keyboard.h"
 
 #include <map>
 #include <string>
 
-#include "platform/core/core.h"
 #include "platform/dos/dos.h"
 
 namespace platform::screen::keyboard {
@@ -24,35 +23,17 @@ const std::map<std::string, char, std::less<>>& cp437_of_utf8() {
 }
 
 bool is_toggle(const Press& p) {
-  return p.key == Key::f11 || p.key == Key::f12 || p.alt ||
-         (p.key == Key::letter && p.letter == 'p');
+  return p.key == Key::f11 || p.key == Key::f12 || p.key == Key::f1 || p.alt ||
+         p.key == Key::pause ||
+         (p.key == Key::letter && (p.letter == 'p' || p.letter == 'n'));
+}
+
+// The live run's own letters; their text never reaches the program.
+bool own_letter(char c) {
+  return std::string_view("pPsSnN[]").find(c) != std::string_view::npos;
 }
 
 }  // namespace
-
-void carry_out(const Decision& d, Actions& actions) {
-  switch (d.command) {
-    case Command::quit:
-      core::end_program(core::kExitUserQuit);
-    case Command::fast_forward:
-      actions.fast_forward(true);
-      break;
-    case Command::fullscreen:
-      actions.toggle_fullscreen();
-      break;
-    case Command::screenshot:
-      actions.screenshot();
-      break;
-    case Command::pause:
-      actions.toggle_pause();
-      break;
-    case Command::send:
-      actions.send(d.code);
-      break;
-    case Command::none:
-      break;
-  }
-}
 
 Decision decide(const Press& p) {
   const bool enter = p.key == Key::enter || p.key == Key::keypad_enter;
@@ -62,7 +43,14 @@ Decision decide(const Press& p) {
   if (p.repeat && is_toggle(p)) return {};
   if (p.key == Key::f11 || (enter && p.alt)) return {Command::fullscreen};
   if (p.key == Key::f12) return {Command::screenshot};
-  if (p.key == Key::letter && p.letter == 'p' && !p.ctrl && !p.alt) return {Command::pause};
+  if (p.key == Key::f1) return {Command::keys};
+  if (!p.ctrl && !p.alt) {
+    if ((p.key == Key::letter && p.letter == 'p') || p.key == Key::pause) return {Command::pause};
+    if (p.key == Key::letter && p.letter == 's') return {Command::step};
+    if (p.key == Key::letter && p.letter == 'n') return {Command::next};
+    if (p.key == Key::bracket_left) return {Command::slower};
+    if (p.key == Key::bracket_right) return {Command::faster};
+  }
   // Keys that type no text; the text of the others comes through to_codes.
   if (enter) return {Command::send, {'\r', 0}};
   if (p.key == Key::backspace) return {Command::send, {'\b', 0}};
@@ -80,8 +68,7 @@ std::vector<Code> to_codes(std::string_view text) {
     const std::string_view ch = text.substr(i, n);
     i += n;
     if (n == 1) {
-      // P is the pause key; its text is not a key press of the program's.
-      if (ch != "p" && ch != "P") codes.push_back({ch[0], 0});
+      if (!own_letter(ch[0])) codes.push_back({ch[0], 0});
     } else if (const auto it = cp437_of_utf8().find(ch); it != cp437_of_utf8().end()) {
       codes.push_back({it->second, 0});
     }

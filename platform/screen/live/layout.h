@@ -1,9 +1,10 @@
-// The window presenter's parts that need no SDL: where the picture goes in a window, the
+// The window's layout, which needs no SDL: where the picture goes in a window, the
 // scaling of the emulated screen into 32-bit pixels (the software path), and the hooks
-// its tests and benchmarks use.
+// the window's tests and benchmarks use. Part of live.h, the room's face: include that.
 //
-// window_sdl.cpp calls these for every refresh it shows; tests and benchmarks call them
-// directly. Sizes are in window pixels (SDL's logical pixels).
+// The SDL back end calls the layout for every refresh it shows (it is built into the
+// window's module and the layout library, not into the programs); tests and benchmarks
+// call it directly. Sizes are in window pixels (SDL's logical pixels).
 #pragma once
 
 #include <array>
@@ -63,9 +64,9 @@ Size sharp_prescale(Size source, Size shown, int max_side);
 void draw_picture(const vga::FrameView& frame, const std::array<uint32_t, 256>& colours,
                   uint32_t black, Rect rect, uint32_t* dest, Size size, int pitch);
 
-// Called on the event-loop thread just after the window has put a refresh on the
-// display, with the refresh's index and the steady clock then. Tests of the pacing set
-// it; an empty function clears it.
+// Called just after the live screen has put a refresh on the display, with the
+// refresh's index and the steady clock then. Tests of the pacing set it; an empty
+// function clears it.
 using PresentedHook =
     std::function<void(uint64_t index, std::chrono::steady_clock::time_point shown)>;
 void set_presented_hook(PresentedHook hook);

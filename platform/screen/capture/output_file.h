@@ -1,5 +1,5 @@
 // The one writer of every file vgademo writes (screenshots, GIFs, videos), inside the
-// screen layer.
+// capture room.
 //
 // A file is written under a temporary name in its target's folder and renamed onto the
 // target once complete, so the target holds the old file or the whole new one, never
@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/screen/screen.h"
+#include "platform/screen/capture/capture.h"
 
 namespace platform::screen {
 
@@ -32,11 +32,14 @@ class OutputFile {
 
   // Buffered writes to the temporary file; owned here.
   FILE* stream() const { return stream_; }
-  // The temporary file's absolute path, for a writer in another process.
+  // The temporary file's descriptor, for a writer in another process (which is handed
+  // this descriptor, never the name: another user may swap the name for a link).
+  int descriptor() const;
   const std::filesystem::path& temporary() const { return temporary_; }
   const std::filesystem::path& target() const { return target_; }
 
-  // Flushes and closes the file and renames it onto the target. Throws OutputError (the
+  // Flushes and closes the file and renames it onto the target, once the temporary name
+  // is seen to still be this file (else it is left as it is). Throws OutputError (the
   // temporary file is gone then).
   void commit();
   // Removes the temporary file. Never throws.
@@ -52,17 +55,5 @@ class OutputFile {
   FILE* stream_ = nullptr;
   std::uintmax_t size_ = 0;
 };
-
-// The name as a message shows it (control bytes quoted).
-std::string shown(const std::filesystem::path& path);
-// "cannot write NAME: <strerror(err)>"
-std::string cannot_write(const std::filesystem::path& path, int err);
-
-// Checks, before the run, that `target` can be written: what stands there now, if
-// anything, is a regular file, and its folder takes a new file. Throws OutputError.
-void check_target(const std::filesystem::path& target);
-
-// On a terminal, the line that says an output is done: "vgademo: wrote NAME (SIZE)".
-void say_written(const std::filesystem::path& target, std::uintmax_t size);
 
 }  // namespace platform::screen

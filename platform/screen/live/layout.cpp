@@ -3,10 +3,20 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/screen/screen_state.h"
-#include "platform/screen/window.h"
+#include "platform/screen/live/layout.h"
 
 namespace platform::screen::window {
+
+namespace {
+
+// The source column of each window column for one picture rectangle: the rectangle
+// rarely changes, and drawing the picture needs them at every refresh.
+struct LayoutColumns {
+  std::vector<int> columns;
+  int for_width = -1, for_source = -1;
+};
+
+}  // namespace
 
 Size base_size(int width, int height, vga::PixelAspect aspect) {
   if (width <= 0 || height <= 0 || aspect.x <= 0 || aspect.y <= 0) return {};
@@ -94,7 +104,7 @@ void draw_picture(const vga::FrameView& frame, const std::array<uint32_t, 256>& 
   for (int y = rect.y + rect.height; y < size.height; ++y)
     std::fill_n(row_of(y), size.width, black);
 
-  detail::LayoutColumns& cache = detail::state().layout;
+  static LayoutColumns cache;
   std::vector<int>& columns = cache.columns;
   if (cache.for_width != rect.width || cache.for_source != frame.width) {
     columns.resize(static_cast<size_t>(rect.width));

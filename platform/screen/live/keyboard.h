@@ -1,9 +1,7 @@
-// The emulated PC's keyboard as any presenter (the SDL window, a browser page) feeds it:
-// which keys the presenter keeps for itself, what the others send to the program, and the
-// BIOS's 15-key buffer. Nothing here knows SDL; a presenter maps its own key codes to Key.
-//
-// A presenter calls decide() for every key press, to_codes() for the text a press typed,
-// and keeps a KeyBuffer that its dos::KeySource reads from.
+// The emulated PC's keyboard as the live screen feeds it: which keys the live run keeps
+// for itself, what the others send to the program, and the BIOS's 15-key buffer. Nothing
+// here knows SDL or the browser; each back end maps its own key codes to Key.
+// Part of live.h, the room's face: include that.
 #pragma once
 
 #include <array>
@@ -48,6 +46,9 @@ enum class Key : uint8_t {
   page_down,
   insert,
   del,
+  pause,          // the Pause key
+  bracket_left,   // [
+  bracket_right,  // ]
 };
 
 // A key as the keyboard sends it: one byte, or 0 then a scan code.
@@ -86,6 +87,11 @@ enum class Command {
   fullscreen,    // F11, Alt+Enter: toggle
   screenshot,    // F12
   pause,         // P: toggle
+  step,          // S: one refresh while paused
+  slower,        // [: half the speed
+  faster,        // ]: twice the speed
+  next,          // N: in a demo, on to the next program
+  keys,          // F1: the list of these keys
   send,          // `code` goes to the program
 };
 
@@ -97,21 +103,8 @@ struct Decision {
 
 Decision decide(const Press& press);
 
-// What a presenter does for the commands that differ between presenters; carry_out() does
-// the rest (Esc ends the run with 130) and calls these for the others.
-class Actions {
- public:
-  virtual ~Actions() = default;
-  virtual void fast_forward(bool on) = 0;
-  virtual void toggle_fullscreen() = 0;
-  virtual void screenshot() = 0;
-  virtual void toggle_pause() = 0;
-  virtual void send(Code code) = 0;
-};
-void carry_out(const Decision& decision, Actions& actions);
-
 // The keys of typed UTF-8 text in code page 437; characters it lacks are dropped, and so
-// is the text of the pause key P.
+// is the text of the live run's own letter keys (P, S, N, [ and ]).
 std::vector<Code> to_codes(std::string_view utf8);
 
 // The BIOS's type-ahead buffer: 15 keys, more are lost.

@@ -5,9 +5,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "platform/screen/output_file.h"
+#include "platform/screen/capture/output_file.h"
 #include "platform/screen/presenter.h"
-#include "platform/screen/recording.h"
+#include "platform/screen/capture/recording.h"
 #include "platform/screen/screen.h"
 
 namespace platform::screen {
@@ -32,8 +32,8 @@ Frame frame_of(const vga::FrameView& frame) {
 
 }  // namespace
 
-Recording::Recording(std::filesystem::path path, core::Nanos period)
-    : path_(std::move(path)), period_(period) {
+Recording::Recording(std::filesystem::path path, core::Nanos period, core::Capture capture)
+    : path_(std::move(path)), period_(period), capture_(capture) {
   // Only a terminal gets the progress line, and only when nobody redirected the streams.
   progress_ = core::streams().err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
 }
@@ -52,8 +52,9 @@ void Recording::on_refresh(uint64_t index, core::Nanos at) {
   if (progress_) show_progress(at);
 }
 
-void Recording::take(const vga::FrameView& frame, bool last) {
+void Recording::take(const vga::FrameView& screen, bool last) {
   try {
+    const vga::FrameView frame = as_captured(screen, capture_, shown_pixels_, ShownFor::moving);
     if (!frame.graphics) {
       if (started_) ++text_frames_;
       return;
@@ -63,7 +64,13 @@ void Recording::take(const vga::FrameView& frame, bool last) {
       black.width = last_width_;
       black.height = last_height_;
       black.colours = last_colours_;
-      black.pixels = black_pixels().data();
+      const size_t count = static_cast<size_t>(last_width_) * last_height_;
+      if (count <= black_pixels().size()) {
+        black.pixels = black_pixels().data();
+      } else {
+        black_.assign(count, 0);
+        black.pixels = black_.data();
+      }
       for (; text_frames_ > 0; --text_frames_) add(black);
     }
     const Frame p = frame_of(frame);

@@ -1,6 +1,6 @@
-// What a presenter of the live run (the SDL window, a browser page) decides without
-// knowing how it draws: the pause and fast-forward state and the title that shows it,
-// the numbered screenshot of F12, and which refreshes to put on the display.
+// What the live screen decides without knowing how a back end draws: the pause, speed and
+// fast-forward state and the title that shows it, and which refreshes to put on the
+// display. Part of live.h, the room's face: include that.
 //
 // Time here is the steady clock's, passed in, so tests can drive a display of their own.
 //
@@ -30,8 +30,12 @@ extern const Steady::duration kRefreshPeriod;
 // the emulated PC's own pace).
 inline constexpr Steady::duration kEventPeriod = std::chrono::milliseconds(2);
 
-// Pause and fast-forward, and the title that names them. Fast-forward sets the real
-// pacer's rate; ending a pause resyncs it, so the held time is not made up for.
+// The speeds [ and ] reach: the setting's lowest, and as far again the other way.
+inline constexpr double kSlowestSpeed = 0.001;
+inline constexpr double kFastestSpeed = 1000;
+
+// Pause, speed and fast-forward, and the title that names them. Fast-forward sets the
+// real pacer's rate; ending a pause resyncs it, so the held time is not made up for.
 class RunState {
  public:
   // `speed` is VGADEMO_SPEED (nullopt: max).
@@ -42,16 +46,16 @@ class RunState {
   std::string title() const;
   bool paused() const { return paused_; }
   bool fast_forward() const { return fast_forward_; }
+  std::optional<double> speed() const { return speed_; }
   void toggle_pause() { paused_ = !paused_; }
   // The pause has been held and is over: the pacer starts afresh.
   void resumed() const;
-  // F12: the screen as `<program>-001.png`, -002, ... (the first free name) in the
-  // current directory, named on stderr; in text mode, or when it cannot be written,
-  // stderr says why and the run goes on.
-  void screenshot() const;
   // True when it changed (the title is then new). A presenter that closes while
   // fast-forwarding sets it off, so the pacer is left at rate 1.
   bool set_fast_forward(bool on);
+  // [ and ]: the drawing speed times `factor`, kept within kSlowestSpeed..kFastestSpeed;
+  // max stays max. True when it changed; the costs then follow.
+  bool scale_speed(double factor);
 
  private:
   std::string program_;

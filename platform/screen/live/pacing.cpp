@@ -1,12 +1,9 @@
-#include "platform/screen/pacing.h"
-
+#include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <vector>
 
 #include "platform/core/core.h"
-#include "platform/screen/screen.h"
-#include "platform/vga/vga.h"
+#include "platform/screen/live/pacing.h"
 
 namespace platform::screen::pacing {
 
@@ -35,26 +32,13 @@ std::string RunState::title() const {
   return title;
 }
 
-void RunState::screenshot() const {
-  const vga::FrameView frame = vga::adapter().frame();
-  if (!frame.graphics) {
-    core::report("screenshot: the screen is in text mode, there is no picture to write");
-    return;
-  }
-  std::filesystem::path name;
-  for (int n = 1;; ++n) {
-    char text[16];
-    std::snprintf(text, sizeof text, "-%03d.png", n);
-    name = program_ + text;
-    std::error_code ec;
-    if (!std::filesystem::exists(name, ec) || n == 9999) break;
-  }
-  try {
-    write_png(name, frame);
-    core::report("screenshot " + name.string());
-  } catch (const OutputError& e) {
-    core::report(std::string("screenshot: ") + e.what());
-  }
+bool RunState::scale_speed(double factor) {
+  if (!speed_) return false;
+  const double next = std::clamp(*speed_ * factor, kSlowestSpeed, kFastestSpeed);
+  if (next == *speed_) return false;
+  speed_ = next;
+  core::set_speed(speed_);
+  return true;
 }
 
 void RunState::resumed() const {

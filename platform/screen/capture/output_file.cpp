@@ -1,4 +1,4 @@
-#include "platform/screen/output_file.h"
+#include "platform/screen/capture/output_file.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -104,18 +104,32 @@ void OutputFile::fail(int err) const {
   throw OutputError(cannot_write(target_, err));
 }
 
+int OutputFile::descriptor() const {
+  return stream_ ? ::fileno(stream_) : -1;
+}
+
 void OutputFile::commit() {
   FILE* f = stream_;
   stream_ = nullptr;
-  if (f) {
-    const bool written = std::fflush(f) == 0 && !std::ferror(f);
-    const int err = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed) {
-      const int why = !written ? err : errno;
-      abandon();
-      fail(why != 0 ? why : EIO);
-    }
+  if (!f) fail(EBADF);
+  const bool written = std::fflush(f) == 0 && !std::ferror(f);
+  const int err = errno;
+  struct stat ours {}, named {};
+  const bool known = ::fstat(::fileno(f), &ours) == 0;
+  const int stat_err = errno;
+  const bool closed = std::fclose(f) == 0;
+  if (!written || !closed || !known) {
+    const int why = !written ? err : !known ? stat_err : errno;
+    abandon();
+    fail(why != 0 ? why : EIO);
+  }
+  // Someone who may write the folder can have swapped the name meanwhile: whatever
+  // stands there now is theirs, and left alone.
+  if (::fstatat(AT_FDCWD, temporary_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      named.st_dev != ours.st_dev || named.st_ino != ours.st_ino) {
+    temporary_.clear();
+    throw OutputError("cannot write " + shown(target_) +
+                      ": its temporary file was replaced by something else, which is left as it is");
   }
   struct stat st {};
   if (::lstat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -123,12 +137,12 @@ void OutputFile::commit() {
     throw OutputError("cannot write " + shown(target_) +
                       ": something that is not a file stands there now, and it is left as it is");
   }
-  if (::stat(temporary_.c_str(), &st) != 0 || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    const int err = errno;
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    const int why = errno;
     abandon();
-    fail(err);
+    fail(why);
   }
-  size_ = static_cast<std::uintmax_t>(st.st_size);
+  size_ = static_cast<std::uintmax_t>(ours.st_size);
   temporary_.clear();
 }
 

@@ -1,0 +1,117 @@
+#include <png.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/screen/capture/output_file.h"
+#include "platform/screen/screen.h"
+
+namespace platform::screen {
+
+namespace {
+
+// libpng's errors, kept for the one line the caller prints instead of libpng's own.
+struct PngFailure {
+  std::string what;
+  int err = 0;  // errno as the failing write left it
+};
+
+void on_png_error(png_structp png, png_const_charp message) {
+  auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
+  failure->err = errno;
+  failure->what = message ? message : "";
+  png_longjmp(png, 1);
+}
+
+void on_png_warning(png_structp, png_const_charp) {}
+
+// The header, palette, pixel aspect and rows of `frame`; libpng's output is set up.
+void put_png(png_structp png, png_infop info, const vga::FrameView& frame) {
+  png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width),
+               static_cast<png_uint_32>(frame.height), 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  const auto rgb = rgb8_palette(frame);
+  png_color palette[256];
+  for (int i = 0; i < frame.colours; ++i)
+    palette[i] = png_color{rgb[i].red, rgb[i].green, rgb[i].blue};
+  png_set_PLTE(png, info, palette, frame.colours);
+  // Pixels per unit: a pixel aspect of x:y (width:height) is y pixels per unit across
+  // for x down.
+  png_set_pHYs(png, info, static_cast<png_uint_32>(frame.aspect.y),
+               static_cast<png_uint_32>(frame.aspect.x), PNG_RESOLUTION_UNKNOWN);
+  png_write_info(png, info);
+  for (int y = 0; y < frame.height; ++y)
+    png_write_row(
+        png, const_cast<png_bytep>(frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.width));
+  png_write_end(png, nullptr);
+}
+
+void append_bytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  try {
+    bytes->insert(bytes->end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    png_error(png, "out of memory");  // no exception through libpng
+  }
+}
+
+void no_flush(png_structp) {}
+
+}  // namespace
+
+std::vector<uint8_t> png_bytes(const vga::FrameView& frame) {
+  if (!frame.graphics) throw OutputError("no graphics on the screen to write");
+  std::vector<uint8_t> bytes;
+  PngFailure failure;
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, nullptr);
+    throw OutputError("out of memory making a PNG");
+  }
+  // As below: nothing with a destructor is made between here and the calls.
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw OutputError("cannot make a PNG: " + failure.what);
+  }
+  png_set_write_fn(png, &bytes, append_bytes, no_flush);
+  put_png(png, info, frame);
+  png_destroy_write_struct(&png, &info);
+  return bytes;
+}
+
+std::uintmax_t write_png(const std::filesystem::path& path, const vga::FrameView& frame) {
+  if (!frame.graphics) throw OutputError("no graphics on the screen to write to " + shown(path));
+  OutputFile out(path);
+
+  PngFailure failure;
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, nullptr);
+    throw OutputError("out of memory writing " + shown(path));
+  }
+  // libpng reports errors by longjmp; nothing with a destructor is made between here and
+  // the calls below.
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    out.abandon();
+    if (failure.err != 0) out.fail(failure.err);
+    throw OutputError("cannot write " + shown(path) + ": " + failure.what);
+  }
+  errno = 0;
+  png_init_io(png, out.stream());
+  put_png(png, info, frame);
+  png_destroy_write_struct(&png, &info);
+  out.commit();
+  return out.size();
+}
+
+}  // namespace platform::screen

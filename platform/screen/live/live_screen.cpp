@@ -1,0 +1,290 @@
+// The one live screen: everything the window and the page do alike.
+#include <unistd.h>
+
+#include <iostream>
+#include <utility>
+
+#include "platform/screen/live/live.h"
+#include "platform/screen/screen_state.h"
+
+namespace platform::screen::live {
+
+namespace kb = keyboard;
+
+namespace {
+
+int key_id(const kb::Press& p) {
+  return static_cast<int>(p.key) * 256 + static_cast<unsigned char>(p.letter);
+}
+
+void check_stop() {
+  if (const int s = core::stop_signal()) core::end_program(core::kExitSignalBase + s);
+}
+
+}  // namespace
+
+LiveOptions options_for(std::string_view program, const core::Settings& settings) {
+  const int place = detail::state().demo_place;
+  // Once a process, on a terminal, and in a demo only for its first program.
+  static bool told = false;
+#ifdef __EMSCRIPTEN__
+  const bool terminal = false;  // the page shows its own keys; its stderr is the run's output
+#else
+  const bool terminal = core::streams().err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
+#endif
+  LiveOptions o;
+  o.program = std::string(program);
+  o.speed = settings.speed;
+  o.real_clock = settings.clock == core::ClockMode::real;
+  o.fullscreen = settings.fullscreen;
+  o.in_demo = place > 0;
+  o.tell_key_help = terminal && !told && place <= 1;
+  told = told || o.tell_key_help;
+  return o;
+}
+
+}  // namespace platform::screen::live
+
+namespace platform::screen {
+
+void window::set_presented_hook(PresentedHook hook) {
+  detail::state().presented_hook = std::move(hook);
+}
+void window::set_surface_only(bool on) {
+  detail::state().surface_only = on;
+}
+void set_demo_place(int place) {
+  detail::state().demo_place = place;
+}
+
+}  // namespace platform::screen
+
+namespace platform::screen::live {
+
+std::string key_list() {
+  return "the keys of the window:\n" + live_keys_text();
+}
+
+LiveScreen::LiveScreen(std::unique_ptr<Backend> backend, LiveOptions options)
+    : backend_(std::move(backend)),
+      options_(std::move(options)),
+      state_(options_.program, options_.speed),
+      pacing_(options_.real_clock, std::nullopt) {
+  if (const auto period = backend_->display_period())
+    pacing_ = RefreshPacing(options_.real_clock, DisplayClock(*period, options_.now()));
+  if (options_.fullscreen) backend_->toggle_fullscreen();
+  changed();
+  present(0);
+  if (options_.tell_key_help)
+    core::report(options_.program + ": F1 lists the keys (Esc stops, P pauses, Tab held is 8x)");
+  dos::set_key_source(this);
+  vga::adapter().add_mode_listener(this);
+}
+
+LiveScreen::~LiveScreen() {
+  close();
+}
+
+void LiveScreen::close() {
+  if (closed_) return;
+  closed_ = true;
+  dos::set_key_source(nullptr);
+  vga::adapter().remove_mode_listener(this);
+  state_.set_fast_forward(false);
+  backend_.reset();
+}
+
+void LiveScreen::on_refresh(uint64_t index, core::Nanos) {
+  index_ = index;
+  std::optional<Steady::time_point> next_due;
+  if (options_.real_clock && pacing_.vsync())
+    next_due = Steady::time_point(
+        std::chrono::nanoseconds(core::real_pacer().due(core::refresh_time(index + 1))));
+  Step step = pacing_.on_refresh(options_.now(), core::real_pacer().rate(), next_due);
+  // The refresh a step let through: held again here, and shown there.
+  if (std::exchange(stepping_, false) && step == Step::nothing) step = Step::events;
+  switch (step) {
+    case Step::present:
+      take_events();
+      present(index, true);
+      // Nothing else waits on the virtual clock: a back end that must yield does it here.
+      if (!options_.real_clock) backend_->yield();
+      break;
+    case Step::events:
+      take_events();
+      break;
+    case Step::nothing:
+      break;
+  }
+}
+
+void LiveScreen::before_mode_change() {
+  if (backend_->keeps_last_picture() && vga::adapter().graphics())
+    present(core::clock().refreshes());
+}
+
+bool LiveScreen::finish() {
+  if (!closed_ && backend_->keeps_last_picture() && vga::adapter().graphics())
+    present(core::clock().refreshes());
+  close();
+  return true;
+}
+
+char LiveScreen::read_key() {
+  take_events();
+  if (!keys_.ready()) {
+    // The program may have drawn since the last refresh: show what it waits over.
+    present(core::clock().refreshes());
+    while (!keys_.ready()) {
+      backend_->wait(kHoldPoll);
+      take_events();
+      if (redraw_) present(core::clock().refreshes());
+    }
+    // Real time ran on while the emulated PC stood still; do not make up for it.
+    core::real_pacer().resync();
+  }
+  return *keys_.read();
+}
+
+// Everything that is waiting; a hold stays here until it is lifted. A stop asked by a
+// signal ends the run here too, where a hold keeps the emulated PC still and no refresh
+// comes to see it.
+void LiveScreen::take_events() {
+  pacing_.took_events(options_.now());
+  drain();
+  check_stop();
+  if (must_hold() && !holding_) hold();
+}
+
+void LiveScreen::drain() {
+  while (auto e = backend_->next_event()) handle(*e);
+}
+
+void LiveScreen::hold() {
+  holding_ = true;
+  changed();
+  present(index_, true);
+  while (must_hold()) {
+    backend_->wait(kHoldPoll);
+    drain();
+    check_stop();
+    if (redraw_) present(index_);
+  }
+  holding_ = false;
+  state_.resumed();
+  changed();
+}
+
+void LiveScreen::handle(const Event& e) {
+  using T = Event::Type;
+  switch (e.type) {
+    case T::close:
+      core::end_program(core::kExitUserQuit);
+    case T::redraw:
+      redraw_ = true;
+      break;
+    case T::hidden:
+      hidden_ = true;
+      set_fast_forward(false);
+      break;
+    case T::visible:
+      hidden_ = false;
+      redraw_ = true;
+      break;
+    case T::focus_lost:
+      // The Tab's release may go to another window.
+      set_fast_forward(false);
+      break;
+    case T::text:
+      keys_.push(kb::to_codes(e.text));
+      break;
+    case T::release:
+      down_.erase(key_id(e.press));
+      held_.erase(key_id(e.press));
+      if (e.press.key == kb::Key::tab) set_fast_forward(false);
+      break;
+    case T::press: {
+      const int id = key_id(e.press);
+      // Down from before the window had the keyboard: its press (and its repeats) are
+      // not the user's in the window, until it has come up once.
+      if (e.held || held_.contains(id) || (e.press.repeat && !down_.contains(id))) {
+        held_.insert(id);
+        break;
+      }
+      down_.insert(id);
+      act(kb::decide(e.press));
+      break;
+    }
+  }
+}
+
+void LiveScreen::act(const kb::Decision& d) {
+  using C = kb::Command;
+  switch (d.command) {
+    case C::quit:
+      core::end_program(core::kExitUserQuit);
+    case C::fast_forward:
+      set_fast_forward(true);
+      break;
+    case C::fullscreen:
+      backend_->toggle_fullscreen();
+      redraw_ = true;
+      break;
+    case C::screenshot:
+      if (!backend_->save()) take_numbered_screenshot(options_.program);
+      break;
+    case C::pause:
+      state_.toggle_pause();
+      stepping_ = false;
+      changed();
+      break;
+    case C::step:
+      if (state_.paused()) stepping_ = true;
+      break;
+    case C::slower:
+    case C::faster:
+      if (state_.scale_speed(d.command == C::slower ? 0.5 : 2.0)) changed();
+      break;
+    case C::next:
+      if (options_.in_demo) core::end_program(core::kExitDemoNext);
+      break;
+    case C::keys:
+      if (const std::string text = key_list(); !backend_->show_keys(text))
+        *core::streams().err << text << std::flush;
+      break;
+    case C::send:
+      keys_.push(d.code);
+      break;
+    case C::none:
+      break;
+  }
+}
+
+void LiveScreen::set_fast_forward(bool on) {
+  if (state_.set_fast_forward(on)) changed();
+}
+
+// The title and the state, after whatever may have changed them.
+void LiveScreen::changed() {
+  if (!backend_) return;
+  backend_->set_title(state_.title());
+  const char* now = state_.paused() || hidden_ ? "paused" : state_.fast_forward() ? "fast" : "running";
+  if (shown_state_ != now) {
+    shown_state_ = now;
+    backend_->show_state(now);
+  }
+}
+
+void LiveScreen::present(uint64_t index, bool tell) {
+  redraw_ = false;
+  const vga::FrameView frame = vga::adapter().frame();
+  const Presented p = backend_->present(frame, rgb8_palette(frame), index);
+  pacing_.presented(p.submitted, p.returned);
+  // The test's hook hears of each refresh once, when it is first shown.
+  if (tell && index > told_) {
+    told_ = index;
+    if (const auto& hook = detail::state().presented_hook) hook(index, p.returned);
+  }
+}
+
+}  // namespace platform::screen::live

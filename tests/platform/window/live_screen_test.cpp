@@ -1,0 +1,419 @@
+// The live screen without a display: a back end of the tests' own that records what it
+// is asked and hands over the events a test gives it, and a clock the test moves. Every
+// key, every hold, fast-forward, vsync and the wait for a key, as the window and the page
+// both get them.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dos/dos.h"
+#include "platform/platform.h"
+#include "platform/screen/live/live.h"
+#include "platform/vga/vga.h"
+#include "tests/testkit/testkit.h"
+
+namespace {
+
+using namespace platform;
+using namespace std::chrono_literals;
+namespace live = screen::live;
+namespace kb = screen::keyboard;
+using live::Event;
+using live::Steady;
+using T = Event::Type;
+
+// What the live screen asked, in order; the events it is to get, each when the number
+// of waits so far reaches its mark.
+struct Record {
+  Steady::time_point now{std::chrono::hours(1)};
+  std::vector<uint64_t> presents;
+  std::vector<std::string> titles, states;
+  int waits = 0, fullscreens = 0, saves = 0;
+  std::string keys_shown;
+  std::deque<std::pair<int, Event>> events;  // (wait number, event)
+  std::function<void(int waits)> on_wait;
+};
+
+class FakeBackend final : public live::Backend {
+ public:
+  FakeBackend(Record& r, bool page, std::optional<Steady::duration> display)
+      : r_(r), page_(page), display_(display) {}
+  live::Presented present(const vga::FrameView&, const std::array<screen::Rgb8, 256>&,
+                          uint64_t index) override {
+    r_.presents.push_back(index);
+    return {r_.now, r_.now};
+  }
+  std::optional<Event> next_event() override {
+    if (r_.events.empty() || r_.events.front().first > r_.waits) return std::nullopt;
+    Event e = r_.events.front().second;
+    r_.events.pop_front();
+    return e;
+  }
+  void wait(std::chrono::milliseconds most) override {
+    r_.now += most;
+    ++r_.waits;
+    if (r_.on_wait) r_.on_wait(r_.waits);
+    // A hold that never ends is a failing test, not a hanging one.
+    if (r_.waits > 10000) throw std::runtime_error("held for ever");
+  }
+  void set_title(const std::string& title) override { r_.titles.push_back(title); }
+  void toggle_fullscreen() override { ++r_.fullscreens; }
+  bool save() override { return page_ && ++r_.saves; }
+  bool show_keys(const std::string& text) override {
+    if (page_) r_.keys_shown = text;
+    return page_;
+  }
+  void show_state(std::string_view state) override { r_.states.emplace_back(state); }
+  std::optional<Steady::duration> display_period() const override { return display_; }
+
+ private:
+  Record& r_;
+  bool page_;
+  std::optional<Steady::duration> display_;
+};
+
+Event press(kb::Key key, char letter = 0, bool repeat = false) {
+  Event e{T::press};
+  e.press.key = key;
+  e.press.letter = letter;
+  e.press.repeat = repeat;
+  return e;
+}
+Event letter(char c) {
+  return press(kb::Key::letter, c);
+}
+Event release(kb::Key key, char l = 0) {
+  Event e = press(key, l);
+  e.type = T::release;
+  return e;
+}
+Event text(const std::string& t) {
+  Event e{T::text};
+  e.text = t;
+  return e;
+}
+
+struct Options {
+  bool page = false;
+  bool real_clock = true;
+  std::optional<double> speed = 1.0;
+  bool in_demo = false;
+  bool fullscreen = false;
+  std::optional<Steady::duration> display = std::nullopt;
+};
+
+// A machine in graphics mode and a live screen on the fake back end.
+class Live : public ::testing::Test {
+ public:
+  void SetUp() override { vga::adapter().set_mode(vga::ModeId::vga_320x200x256); }
+  void TearDown() override {
+    screen_.reset();
+    core::real_pacer().set_rate(1.0);
+    core::request_stop(0);
+  }
+  live::LiveScreen& open(const Options& o = {}) {
+    live::LiveOptions lo;
+    lo.program = "dots";
+    lo.speed = o.speed;
+    lo.real_clock = o.real_clock;
+    lo.in_demo = o.in_demo;
+    lo.fullscreen = o.fullscreen;
+    lo.now = [this] { return r_.now; };
+    screen_.reset();
+    screen_ = std::make_unique<live::LiveScreen>(
+        std::make_unique<FakeBackend>(r_, o.page, o.display), std::move(lo));
+    return *screen_;
+  }
+  // Refreshes one after the other, `gap` of the test's clock apart; the exit code if one
+  // ended the run.
+  std::optional<int> refreshes(int n, Steady::duration gap = 1ms) {
+    try {
+      for (int i = 0; i < n; ++i) {
+        r_.now += gap;
+        screen_->on_refresh(++index_, 0);
+      }
+    } catch (const core::ProgramExit& e) {
+      return e.code;
+    }
+    return std::nullopt;
+  }
+  // `events` waiting now, then one refresh.
+  std::optional<int> after(std::vector<Event> events) {
+    for (auto& e : events) r_.events.emplace_back(r_.waits, std::move(e));
+    return refreshes(1);
+  }
+  // `e` once the live screen has waited `waits` more times.
+  void later(int waits, Event e) { r_.events.emplace_back(r_.waits + waits, std::move(e)); }
+
+  testkit::Machine machine_;
+  Record r_;
+  std::unique_ptr<live::LiveScreen> screen_;
+  uint64_t index_ = 0;
+};
+
+TEST_F(Live, EachKeyDoesWhatItsTableSays) {
+  struct Case {
+    const char* what;
+    Options options;
+    std::vector<Event> events;
+    std::optional<int> ends;  // the exit code, if the key ends the run
+    std::string title;        // after the key
+  };
+  const Case cases[] = {
+      {"Esc", {}, {press(kb::Key::escape)}, core::kExitUserQuit, "dots"},
+      {"Esc, repeating", {}, {press(kb::Key::escape), press(kb::Key::escape, 0, true)},
+       core::kExitUserQuit, "dots"},
+      {"the window closed", {}, {Event{T::close}}, core::kExitUserQuit, "dots"},
+      {"Tab held", {}, {press(kb::Key::tab)}, std::nullopt, "dots (8x)"},
+      {"Tab let go", {}, {press(kb::Key::tab), release(kb::Key::tab)}, std::nullopt, "dots"},
+      {"Tab, and the keys went elsewhere", {}, {press(kb::Key::tab), Event{T::focus_lost}},
+       std::nullopt, "dots"},
+      {"]", {}, {press(kb::Key::bracket_right)}, std::nullopt, "dots (speed 2)"},
+      {"[", {}, {press(kb::Key::bracket_left)}, std::nullopt, "dots (speed 0.5)"},
+      {"[ at the slowest", {.speed = 0.001}, {press(kb::Key::bracket_left)}, std::nullopt,
+       "dots (speed 0.001)"},
+      {"] near the fastest", {.speed = 800}, {press(kb::Key::bracket_right)}, std::nullopt,
+       "dots (speed 1000)"},
+      {"] at max", {.speed = std::nullopt}, {press(kb::Key::bracket_right)}, std::nullopt,
+       "dots (speed max)"},
+      {"N in a demo", {.in_demo = true}, {letter('n')}, core::kExitDemoNext, "dots"},
+      {"N outside a demo", {}, {letter('n')}, std::nullopt, "dots"},
+      {"S while running", {}, {letter('s')}, std::nullopt, "dots"},
+      {"Ctrl+N is the program's", {.in_demo = true},
+       {[] {
+         Event e = letter('n');
+         e.press.ctrl = true;
+         return e;
+       }()},
+       std::nullopt, "dots"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    r_ = Record{};
+    core::set_speed(c.options.speed);
+    open(c.options);
+    EXPECT_EQ(after(c.events), c.ends);
+    EXPECT_EQ(r_.titles.back(), c.title);
+    EXPECT_EQ(core::settings().speed, screen_->state().speed()) << "the costs follow the title";
+    EXPECT_EQ(core::real_pacer().rate(), c.title.find("8x") != std::string::npos ? 8.0 : 1.0);
+    screen_.reset();
+    EXPECT_EQ(core::real_pacer().rate(), 1.0) << "a closed screen leaves the pacer at 1x";
+  }
+  core::set_speed(1.0);
+}
+
+TEST_F(Live, SpeedKeysHalveAndDoubleTheCosts) {
+  open();
+  const auto before = core::costs().line_pixel;
+  EXPECT_EQ(after({press(kb::Key::bracket_right), press(kb::Key::bracket_right)}), std::nullopt);
+  EXPECT_EQ(r_.titles.back(), "dots (speed 4)");
+  EXPECT_NEAR(static_cast<double>(core::costs().line_pixel), before / 4.0, 1);
+  EXPECT_EQ(after({press(kb::Key::bracket_left), press(kb::Key::bracket_left),
+                   press(kb::Key::bracket_left)}),
+            std::nullopt);
+  EXPECT_EQ(r_.titles.back(), "dots (speed 0.5)");
+  EXPECT_NEAR(static_cast<double>(core::costs().line_pixel), before * 2.0, 1);
+  core::set_speed(1.0);
+}
+
+TEST_F(Live, F11TogglesFullscreenAndTheSettingStartsThere) {
+  open();
+  after({press(kb::Key::f11), press(kb::Key::f11, 0, true)});
+  EXPECT_EQ(r_.fullscreens, 1) << "a held toggle does not flicker";
+  Event alt_enter = press(kb::Key::enter);
+  alt_enter.press.alt = true;
+  after({alt_enter});
+  EXPECT_EQ(r_.fullscreens, 2);
+  screen_.reset();
+  r_ = Record{};
+  open({.fullscreen = true});
+  EXPECT_EQ(r_.fullscreens, 1);
+}
+
+TEST_F(Live, F12AndF1GoToTheBackEndThatKeepsThemOrToAFileAndStderr) {
+  open({.page = true});
+  after({press(kb::Key::f12), press(kb::Key::f1)});
+  EXPECT_EQ(r_.saves, 1);
+  EXPECT_NE(r_.keys_shown.find("F12"), std::string::npos) << r_.keys_shown;
+  EXPECT_EQ(machine_.console.err(), "");
+  screen_.reset();
+
+  // The window's: a numbered PNG in the current directory, the list on stderr.
+  testkit::TempDir cwd;
+  const auto saved = std::filesystem::current_path();
+  std::filesystem::current_path(cwd.path());
+  r_ = Record{};
+  open();
+  after({press(kb::Key::f12), press(kb::Key::f1)});
+  std::filesystem::current_path(saved);
+  EXPECT_TRUE(std::filesystem::exists(cwd.path() / "dots-001.png"));
+  const std::string err = machine_.console.err();
+  EXPECT_NE(err.find("screenshot " + (cwd.path() / "dots-001.png").string()), std::string::npos) << err;
+  for (const auto& k : screen::kLiveKeys)
+    EXPECT_NE(err.find(std::string(k.keys) + " "), std::string::npos) << k.keys << " not listed";
+}
+
+TEST_F(Live, PHoldsUntilPressedAgainAndSStepsOneRefreshAtATime) {
+  open();
+  ASSERT_EQ(refreshes(3), std::nullopt);
+  // P, then (held) S twice, then P again.
+  later(0, letter('p'));
+  later(5, letter('s'));
+  ASSERT_EQ(refreshes(1), std::nullopt);
+  EXPECT_EQ(index_, 4u);
+  EXPECT_EQ(r_.waits, 5) << "not held until the step";
+  EXPECT_EQ(r_.titles.back(), "dots (paused)");
+  // The step let one refresh through: it is held again there, and shown.
+  later(3, letter('s'));
+  ASSERT_EQ(refreshes(1), std::nullopt);
+  EXPECT_EQ(r_.waits, 8);
+  EXPECT_EQ(r_.presents.back(), 5u) << "the stepped refresh is not shown";
+  later(2, letter('p'));
+  ASSERT_EQ(refreshes(1), std::nullopt);
+  EXPECT_EQ(r_.waits, 10);
+  EXPECT_EQ(r_.titles.back(), "dots");
+  // And on without holding.
+  ASSERT_EQ(refreshes(5), std::nullopt);
+  EXPECT_EQ(r_.waits, 10);
+  // A step is no resumption: the state stays paused through it.
+  EXPECT_EQ(r_.states, (std::vector<std::string>{"running", "paused", "running"}));
+}
+
+TEST_F(Live, AHiddenTabOrMinimisedWindowHoldsUntilShownAgain) {
+  open();
+  later(0, press(kb::Key::tab));
+  later(0, Event{T::hidden});
+  later(4, Event{T::visible});
+  ASSERT_EQ(refreshes(1), std::nullopt);
+  EXPECT_EQ(r_.waits, 4);
+  EXPECT_EQ(core::real_pacer().rate(), 1.0) << "fast-forward goes with the keys";
+  EXPECT_EQ(r_.titles.back(), "dots");
+  EXPECT_EQ(r_.states, (std::vector<std::string>{"running", "fast", "paused", "running"}));
+}
+
+TEST_F(Live, ASignalOrCloseEndsAHoldOrTheWaitForAKey) {
+  struct Case {
+    const char* what;
+    std::function<void(Live&)> hold;
+    std::function<void(Live&)> stop;
+    int code;
+  };
+  const Case cases[] = {
+      {"paused, a signal", [](Live& t) { t.later(0, letter('p')); },
+       [](Live&) { core::request_stop(SIGTERM); }, core::kExitSignalBase + SIGTERM},
+      {"paused, closed", [](Live& t) { t.later(0, letter('p')); },
+       [](Live& t) { t.later(0, Event{T::close}); }, core::kExitUserQuit},
+      {"hidden, Esc", [](Live& t) { t.later(0, Event{T::hidden}); },
+       [](Live& t) { t.later(0, press(kb::Key::escape)); }, core::kExitUserQuit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    r_ = Record{};
+    open();
+    c.hold(*this);
+    r_.on_wait = [&](int waits) {
+      if (waits == 3) c.stop(*this);
+    };
+    EXPECT_EQ(refreshes(1), c.code);
+    EXPECT_EQ(r_.waits, 3);
+    core::request_stop(0);
+  }
+  // The wait for a key.
+  r_ = Record{};
+  open();
+  r_.on_wait = [](int waits) {
+    if (waits == 2) core::request_stop(SIGINT);
+  };
+  try {
+    screen_->read_key();
+    ADD_FAILURE() << "the wait for a key went on";
+  } catch (const core::ProgramExit& e) {
+    EXPECT_EQ(e.code, core::kExitSignalBase + SIGINT);
+  }
+}
+
+TEST_F(Live, ReadKeyWaitsForTheKeysTheProgramGetsInOrder) {
+  open();
+  later(3, text("a\xC3\xA1"));  // a, then a Hungarian letter
+  later(3, press(kb::Key::left));
+  later(3, text("pPsSnN[]"));  // the live run's own letters: never the program's
+  later(5, press(kb::Key::enter));
+  std::string got;
+  for (int i = 0; i < 5; ++i) got += screen_->read_key();
+  EXPECT_EQ(got, std::string("a\xA0\0K\r", 5));
+  EXPECT_EQ(r_.waits, 5);
+  // The buffer holds 15 keys, as the BIOS's does.
+  later(0, text("abcdefghijklmoqrtuvwxyz"));
+  got.clear();
+  screen_->read_key();
+  for (int i = 1; i < 15; ++i) got += screen_->read_key();
+  later(1, text("!"));
+  got += screen_->read_key();
+  EXPECT_EQ(got, "bcdefghijklmoq!");
+}
+
+TEST_F(Live, AKeyDownBeforeTheWindowOpenedIsNotAPress) {
+  struct Case {
+    const char* what;
+    std::vector<Event> events;
+    std::optional<int> ends;
+  };
+  Event held_esc = press(kb::Key::escape);
+  held_esc.held = true;
+  const Case cases[] = {
+      {"held Esc, said so by the window", {held_esc}, std::nullopt},
+      {"and its repeats", {held_esc, press(kb::Key::escape, 0, true)}, std::nullopt},
+      {"a repeat with no press before it (the page)", {press(kb::Key::escape, 0, true)},
+       std::nullopt},
+      {"pressed again once let go",
+       {held_esc, release(kb::Key::escape), press(kb::Key::escape)},
+       core::kExitUserQuit},
+      {"a held N in a demo", {[] {
+                                Event e = letter('n');
+                                e.held = true;
+                                return e;
+                              }()},
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    r_ = Record{};
+    open({.in_demo = true});
+    EXPECT_EQ(after(c.events), c.ends);
+  }
+}
+
+// Which refreshes the back end is handed: every one at the emulated PC's own pace; when
+// faster, at most one per refresh period of the clock; with vsync one per display refresh.
+TEST_F(Live, PresentsWhatThePacingChooses) {
+  struct Case {
+    const char* what;
+    Options options;
+    bool fast;
+    Steady::duration gap;
+    size_t presents;  // of 140 refreshes
+  };
+  const Case cases[] = {
+      {"real clock, own pace", {.real_clock = true}, false, 14ms, 140},
+      {"real clock, Tab held", {.real_clock = true}, true, 1786us, 18},
+      {"virtual clock", {.real_clock = false}, false, 1ms, 10},
+      {"virtual clock, vsync at 60 Hz", {.real_clock = false, .display = 16'666'667ns}, false,
+       1ms, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    r_ = Record{};
+    open(c.options);
+    if (c.fast) r_.events.emplace_back(0, press(kb::Key::tab));
+    r_.presents.clear();
+    ASSERT_EQ(refreshes(140, c.gap), std::nullopt);
+    EXPECT_NEAR(static_cast<double>(r_.presents.size()), static_cast<double>(c.presents), 1.5);
+  }
+}
+
+}  // namespace
