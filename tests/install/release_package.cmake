@@ -2,7 +2,11 @@
 # binary it installs (the window's module too) through hardening-check, and the package
 # through lintian, which may give notes but no error or warning. Control-flow protection
 # is not asked of hardening-check: Debian 12's C start files carry no CET marks, so no
-# binary linked here has it, and dpkg-buildflags here does not ask for it either.
+# binary linked here has it, and dpkg-buildflags here does not ask for it either. The
+# window's module has no call whose buffer's size the compiler knows (its copies are the
+# standard library's, into memory of a size known only when it runs), so there is nothing
+# fortify can check and hardening-check calls it unfortified: for it, that its sources
+# were compiled with -D_FORTIFY_SOURCE=2 is checked instead.
 #   cmake -DSOURCE=... -DWORK=... -DCPACK=... -DHARDENING_CHECK=... -DLINTIAN=... -P release_package.cmake
 foreach(tool HARDENING_CHECK LINTIAN)
   if(NOT EXISTS "${${tool}}")
@@ -21,7 +25,7 @@ function(step)
 endfunction()
 file(MAKE_DIRECTORY "${WORK}")
 step(${CMAKE_COMMAND} -S "${SOURCE}" -B "${WORK}/build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-     -DVGADEMO_TESTS=OFF)
+     -DVGADEMO_TESTS=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)
 step(${CMAKE_COMMAND} --build "${WORK}/build" -j 4)
 step(${CMAKE_COMMAND} -E chdir "${WORK}/build" "${CPACK}" -G DEB)
 file(GLOB deb "${WORK}/build/vgademo_*.deb")
@@ -32,8 +36,28 @@ if(count LESS 5)
   message(FATAL_ERROR "the package holds too few binaries: ${binaries}")
 endif()
 set(failures "")
+file(READ "${WORK}/build/compile_commands.json" commands)
+string(JSON count LENGTH "${commands}")
+math(EXPR last "${count} - 1")
+set(module_sources 0)
+foreach(i RANGE ${last})
+  string(JSON command GET "${commands}" ${i} command)
+  if(command MATCHES "vgademo_window\\.dir/")
+    math(EXPR module_sources "${module_sources} + 1")
+    if(NOT command MATCHES " -D_FORTIFY_SOURCE=2 ")
+      string(APPEND failures "the window's module compiled without fortify:\n${command}\n")
+    endif()
+  endif()
+endforeach()
+if(module_sources EQUAL 0)
+  string(APPEND failures "no source of the window's module in compile_commands.json\n")
+endif()
 foreach(b ${binaries})
-  execute_process(COMMAND "${HARDENING_CHECK}" --nocfprotection "${b}" RESULT_VARIABLE failed
+  set(unasked --nocfprotection)
+  if(b MATCHES "/vgademo-window\\.so$")
+    list(APPEND unasked --nofortify)
+  endif()
+  execute_process(COMMAND "${HARDENING_CHECK}" ${unasked} "${b}" RESULT_VARIABLE failed
     OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(failed)
     string(APPEND failures "${out}${err}")
