@@ -87,8 +87,9 @@ struct State {
   // The core's clock, looked up once at InitGraph so PutPixel pays no call to reach it
   // (it never moves).
   core::Clock* clock = nullptr;
-  // PutPixel's price, call and pixel together (the prices change only at a reset).
-  core::Nanos put_pixel_price = 0;
+  // The core's prices, looked up once likewise: PutPixel reads them on every call, as
+  // the speed keys change them during a run.
+  const core::Costs* costs = nullptr;
 
   // Last: nothing on a hot path reads it but the fill.
   FillScratch fill_scratch;

@@ -18,7 +18,7 @@ inline void store(const detail::State& s, int16_t x, int16_t y, uint16_t colour)
   detail::State& s = detail::graphics_on();
   if (s.tracer) s.tracer->put_pixel(x, y, colour);
   store(s, x, y, colour);
-  s.clock->charge(s.put_pixel_price);
+  s.clock->charge(s.costs->call + s.costs->pixel);
 }
 
 [[gnu::noinline]] void put_pixel_at_refresh() { detail::state().clock->settle(); }
@@ -30,7 +30,7 @@ void PutPixel(int16_t x, int16_t y, uint16_t colour) {
   if (!s.on || s.tracer) [[unlikely]]
     return put_pixel_watched(x, y, colour);
   store(s, x, y, colour);
-  if (s.clock->add_cost(s.put_pixel_price)) [[unlikely]]
+  if (s.clock->add_cost(s.costs->call + s.costs->pixel)) [[unlikely]]
     return put_pixel_at_refresh();
 }
 

@@ -108,7 +108,7 @@ void start_mode(const vga::ModeInfo& mode, std::string dir) {
   s.x = s.y = 0;
   s.driver_dir = std::move(dir);
   s.clock = &core::clock();
-  s.put_pixel_price = core::costs().call + core::costs().pixel;
+  s.costs = &core::costs();
 }
 
 }  // namespace

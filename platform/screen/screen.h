@@ -97,7 +97,11 @@ inline constexpr LiveKey kLiveKeys[] = {
     {"[ and ]", "half and twice the drawing speed (0.001 to 1000; max stays max)"},
     {"N", "in vgademo demo: ends this program and goes on to the next"},
     {"F11, Alt+Enter", "fullscreen and back"},
+#if defined(__EMSCRIPTEN__)
+    {"F12", "saves the screen as a PNG, as the Save PNG button does"},
+#else
     {"F12", "a screenshot, PROGRAM-001.png, -002.png, ... in VGADEMO_SHOT_DIR (default: here)"},
+#endif
     {"F1", "writes this list"},
 };
 // The list as lines "  KEYS  WHAT", the keys in a column of their own.

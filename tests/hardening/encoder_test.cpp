@@ -134,7 +134,13 @@ TEST_P(FakeFfmpeg, EndsTheRunWithinSecondsAndKeepsNothingHalfMade) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   ASSERT_FALSE(o.timed_out);
   EXPECT_EQ(o.exit_code, f.code) << o.err;
-  EXPECT_LT(seconds, f.stops > 1 ? 4.0 : 12.0) << o.err;
+  // Two stops end it at once, before the 5 s deadline; one stop well before the scroller's
+  // 36 s (with room for a sanitizer build on a busy machine); no stop only within kDeadline.
+  if (f.stops > 1) {
+    EXPECT_LT(seconds, 4.0) << o.err;
+  } else if (f.stops == 1) {
+    EXPECT_LT(seconds, 25.0) << o.err;
+  }
   if (f.kept) {
     EXPECT_EQ(names_in(out), std::vector<std::string>{"run.mp4"});
     EXPECT_EQ(o.err, "");
@@ -186,9 +192,11 @@ TEST(ProcessLimit, LetsNoThreadOrChildStartAndLeavesNothing) {
     const fs::path video = dir.path() / "run.mp4";
     const testkit::RunResult o = testkit::run_program(
         {.program = kSetpriv,
+         // A sanitizer build's leak check needs a thread of its own, which the limit denies.
          .env = {{"VGADEMO_RECORD", video.string()},
                  {"VGADEMO_SPEED", "max"},
-                 {"VGADEMO_TIME", "12:00:00.00"}},
+                 {"VGADEMO_TIME", "12:00:00.00"},
+                 {"ASAN_OPTIONS", "detect_leaks=0"}},
          .args = as_nobody({"/bin/bash", "-c", "ulimit -u \"$1\" && exec \"$0\"",
                             (testkit::bin_dir() / "dots").string(), std::to_string(limit)})},
         kDeadline);

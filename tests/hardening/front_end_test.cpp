@@ -28,6 +28,9 @@ bool one_line(const std::string& err) {
 // know where it lies, and guesses nothing from the current directory.
 TEST(FrontEnd, WithoutProcFindsNoProgramAndSaysSo) {
   if (::geteuid() != 0 || !fs::exists("/usr/bin/unshare")) GTEST_SKIP() << "needs root and unshare";
+  // A sanitizer's run-time reads even its options from /proc, and its leak check dies
+  // without it.
+  if (VGADEMO_SANITIZED) GTEST_SKIP() << "a sanitizer build cannot run without /proc";
   testkit::TempDir dir;
   // What a guess relative to the current directory would have run.
   fs::create_directories(dir.path() / "cwd");

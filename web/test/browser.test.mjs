@@ -462,12 +462,25 @@ async function touch(page, selector) {
   await page.touchscreen.tap(b.x + b.width / 2, b.y + b.height / 2);
 }
 
-// A step is the live screen's S. A module that does not name its state (page.state) is
-// one before that live screen, which has no S: then the step is said to be skipped.
-async function steps(page) {
-  if (await page.evaluate(() => vgademoRun.toldState)) return true;
-  console.log("      step skipped: the module does not name its state, so it has no S");
-  return false;
+// The module names its state (page.state) at each change; without that no S reaches a
+// live screen that has one, and the step cases could not be believed.
+async function toldState(page) {
+  expect(await page.evaluate(() => vgademoRun.toldState),
+    "the module did not name its state (page.state)");
+}
+// The refresh shown last.
+const lastShown = page => page.evaluate(() => vgademoRun.presents.at(-1)[0]);
+// Paused: `act` steps, and exactly one refresh more is shown, and no other after it.
+async function stepOne(page, act, what) {
+  await toldState(page);
+  const before = await lastShown(page);
+  await act();
+  await page.waitForFunction(b => vgademoRun.presents.at(-1)[0] !== b, { timeout: 5000, polling: 10 },
+    before).catch(() => { throw new Error(`${what}: no refresh after the step from ${before}`); });
+  await sleep(250);
+  const after = await lastShown(page);
+  expect(after === before + 1, `${what}: a step went from refresh ${before} to ${after}`);
+  expect(await stateOf(page) === "paused", `${what}: a step left the pause`);
 }
 
 for (const [what, width, height] of [["phone portrait", 390, 844], ["phone landscape", 844, 390]]) {
@@ -488,13 +501,16 @@ for (const [what, width, height] of [["phone portrait", 390, 844], ["phone lands
     await waitState(page, "paused");
     await inView(page, `${what} paused`);
     await sleep(200);
-    const before = (await presents(page)).at(-1)[0];
-    await touch(page, "#step");
-    await sleep(500);
-    const after = (await presents(page)).at(-1)[0];
-    if (await steps(page))
-      expect(after === before + 1, `a step went from refresh ${before} to ${after}`);
-    expect(await stateOf(page) === "paused", "a step left the pause");
+    await stepOne(page, () => touch(page, "#step"), `${what}, a tap on Step`);
+    // The speed by touch, shown in the player and the title alike.
+    await touch(page, "#faster");
+    await page.waitForFunction(() => document.title === "scroller (speed 2, paused)", { timeout: 5000 });
+    expect(await page.$eval("#status", e => e.textContent) === "paused, speed 2",
+      `after Faster the player says '${await page.$eval("#status", e => e.textContent)}'`);
+    await touch(page, "#slower");
+    await page.waitForFunction(() => document.title === "scroller (paused)", { timeout: 5000 });
+    expect(await page.$eval("#status", e => e.textContent) === "paused",
+      `after Slower the player says '${await page.$eval("#status", e => e.textContent)}'`);
     await touch(page, "#pause");
     await waitState(page, "running");
 
@@ -524,6 +540,78 @@ for (const [what, width, height] of [["phone portrait", 390, 844], ["phone lands
     await page.close();
   });
 }
+
+// Slower and Faster by mouse, while paused: the player and the title name the speed, and
+// each step draws that much: dots at 0.01 puts about 36 pixels a refresh, and the drawing
+// per refresh follows the speed (well below one of its steps a refresh, where a dot moved
+// twice would count once). F1 shows the module's key list in the player.
+await check("Slower and Faster by mouse: the speed shown, and each step draws at that speed; " +
+  "F1 shows the key list and hides it", async () => {
+  const page = await open({ program: "dots", clock: "real", speed: "0.01" });
+  await page.setViewport({ width: 1366, height: 768 });  // where the list once took the room
+  await waitState(page, "running", 30000);
+  // Past the box and the first dots (about a second at 0.01): the dots are moving.
+  await page.waitForFunction(() => vgademoRun.presents.length > 120, { timeout: 20000 });
+  // F1 shows the module's list in place of the line, without shrinking the picture; F1
+  // again, the line.
+  const picture = () => page.$eval("#screen", e => e.getBoundingClientRect().height);
+  const height = await picture();
+  await page.keyboard.press("F1");
+  await page.waitForFunction(() => /while paused: one refresh on/.test(
+    document.getElementById("help").textContent), { timeout: 5000 });
+  await sleep(100);
+  expect(await picture() === height, `F1's list made the picture ${await picture()} px high, not ${height}`);
+  await page.keyboard.press("F1");
+  await page.waitForFunction(() => /^Keys: P pause/.test(
+    document.getElementById("help").textContent), { timeout: 5000 });
+  await page.click("#pause");
+  await waitState(page, "paused");
+  const status = () => page.$eval("#status", e => e.textContent);
+  // The pixels one step changes, over a few steps.
+  const drawn = async what => {
+    let changed = 0;
+    for (let i = 0; i < 4; ++i) {
+      await page.evaluate(() => {
+        const c = document.getElementById("screen");
+        window.heldPixels = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+      });
+      await stepOne(page, () => page.click("#step"), what);
+      changed += await page.evaluate(() => {
+        const c = document.getElementById("screen");
+        const now = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+        let n = 0;
+        for (let k = 0; k < now.length; k += 4)
+          if (now[k] !== heldPixels[k] || now[k + 1] !== heldPixels[k + 1] ||
+              now[k + 2] !== heldPixels[k + 2]) ++n;
+        return n;
+      });
+    }
+    return changed / 4;
+  };
+  const at = async (button, times, speed) => {
+    for (let i = 0; i < times; ++i) await page.click(button);
+    await page.waitForFunction(t => document.title === t, { timeout: 5000 },
+      `dots (speed ${speed}, paused)`).catch(async () => {
+      throw new Error(`after ${times} ${button}: title '${await page.title()}'`); });
+    expect(await status() === `paused, speed ${speed}`, `the player says '${await status()}'`);
+    return drawn(`speed ${speed}`);
+  };
+  expect(await status() === "paused, speed 0.01", `the player says '${await status()}'`);
+  const slow = await drawn("speed 0.01");
+  const faster = await at("#faster", 2, "0.04");
+  const slower = await at("#slower", 3, "0.005");
+  console.log(`      pixels a step: ${slow} at 0.01, ${faster} at 0.04, ${slower} at 0.005`);
+  expect(slow > 20 && slow < 60, `${slow} pixels a step at 0.01`);
+  expect(faster / slow > 3 && faster / slow < 5, `${faster} pixels a step at 0.04, ${slow} at 0.01`);
+  expect(slow / slower > 1.5 && slow / slower < 2.7, `${slower} pixels a step at 0.005, ${slow} at 0.01`);
+  await page.click("#pause");
+  await waitState(page, "running");
+  expect(await status() === "running, speed 0.005", `running, the player says '${await status()}'`);
+  await page.click("#stop");
+  const end = await waitEnd(page, 10000);
+  expect(end.code === 130 && end.status === "stopped (130)", `ended ${JSON.stringify(end)}`);
+  await page.close();
+});
 
 await check("laptop 1366x768: the whole picture and the ended state in view", async () => {
   const page = await browser.newPage();
@@ -587,12 +675,8 @@ await check("in a host page's iframe: a message at each state, each command obey
   expect(l.top === "none" && l.c <= l.h && l.bar <= l.h, `the player alone in its frame: ${JSON.stringify(l)}`);
   await page.evaluate(() => send("pause"));
   await saw("paused");
-  const count = () => frame.evaluate(() => vgademoRun.presents.at(-1)[0]);
   await sleep(200);
-  const held = await count();
-  await page.evaluate(() => send("step"));
-  await sleep(500);
-  if (await steps(frame)) expect(await count() === held + 1, `a step from ${held} went to ${await count()}`);
+  await stepOne(frame, () => page.evaluate(() => send("step")), "the host's step");
   const shot = await download(() => page.evaluate(() => send("screenshot")));
   expect(shot.name === "scroller-001.png", `screenshot ${shot.name}`);
   await page.evaluate(() => { got.length = 0; send("resume"); });

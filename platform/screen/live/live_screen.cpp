@@ -62,7 +62,11 @@ void set_demo_place(int place) {
 namespace platform::screen::live {
 
 std::string key_list() {
+#if defined(__EMSCRIPTEN__)
+  return "the keys of the page:\n" + live_keys_text();
+#else
   return "the keys of the window:\n" + live_keys_text();
+#endif
 }
 
 LiveScreen::LiveScreen(std::unique_ptr<Backend> backend, LiveOptions options)

@@ -441,18 +441,25 @@ uint8_t g_buffer[4 + 10 * 4];
 
 class Costs : public testing::TestWithParam<CostCase> {};
 
+// At the speed the graphics started with, and after the live run's [ changed it.
 TEST_P(Costs, OneChargePerCallForThePixelsItSets) {
   const CostCase& c = GetParam();
   Machine m;
   graph_test::start_tri256();
   GetImage(0, 0, 9, 3, g_buffer);
-  const auto& k = platform::core::costs();
-  ASSERT_GT(k.call, 0);
-  const auto before = platform::core::clock().now();
-  c.draw();
-  EXPECT_EQ(platform::core::clock().now() - before,
-            c.calls * k.call + c.pixels * k.pixel + c.line_pixels * k.line_pixel +
-                c.fill_pixels * k.fill_pixel + c.image_pixels * k.image_pixel);
+  const auto started = platform::core::settings().speed;
+  for (const bool slowed : {false, true}) {
+    SCOPED_TRACE(slowed ? "after a change of speed" : "at the speed it started with");
+    if (slowed) platform::core::set_speed(0.25);
+    const auto& k = platform::core::costs();
+    ASSERT_GT(k.call, 0);
+    const auto before = platform::core::clock().now();
+    c.draw();
+    EXPECT_EQ(platform::core::clock().now() - before,
+              c.calls * k.call + c.pixels * k.pixel + c.line_pixels * k.line_pixel +
+                  c.fill_pixels * k.fill_pixel + c.image_pixels * k.image_pixel);
+  }
+  platform::core::set_speed(started);
 }
 
 INSTANTIATE_TEST_SUITE_P(
