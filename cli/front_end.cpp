@@ -210,12 +210,10 @@ int front_end(const std::vector<std::string>& args, const Environment& env, Laun
   triangles->add_option(std::string(action.option))
       ->description(std::string(action.help))
       ->type_name(std::string(action.value));
-  CLI::App* demo = app.add_subcommand("demo",
-                                      "the four programs in order, each writing files "
-                                      "of its own (scroller-FILE, triangles-FILE, ...)");
+  CLI::App* demo = app.add_subcommand("demo", std::string(kDemoSummary));
   add_run_options(*demo);
   demo->footer(footer);
-  app.add_subcommand("list", "the programs, each with its one-line description");
+  app.add_subcommand("list", std::string(kListSummary));
   commands.emplace_back("demo");
   commands.emplace_back("list");
 

@@ -58,6 +58,12 @@ class Launcher {
   virtual int become(const ProgramRun& run) = 0;
 };
 
+// What demo and list are, for --help and the shell's completion.
+inline constexpr std::string_view kDemoSummary =
+    "the four programs in order, each writing files of its own (scroller-FILE, triangles-FILE, "
+    "...)";
+inline constexpr std::string_view kListSummary = "the programs, each with its one-line description";
+
 // The private argument that carries `triangles --action N` to the triangles binary.
 inline constexpr std::string_view kFirstActionArgument = "--front-end-action=";
 

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The programs sit beside the front end in the build tree, and in their private folder
-// (lib/vgademo) after an install: found from this executable's own place only. Empty
+// (libexec/vgademo) after an install: found from this executable's own place only. Empty
 // when that cannot be known (no /proc): nothing is guessed.
 fs::path program_path(const std::string& name) {
   std::error_code ec;

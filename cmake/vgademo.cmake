@@ -16,8 +16,9 @@ function(vgademo_library name)
 endfunction()
 
 # Where an install puts things, relative to its prefix. The programs are private to the
-# `vgademo` command, so only it goes on the PATH.
-set(VGADEMO_INSTALL_PROGRAM_DIR lib/vgademo)
+# `vgademo` command, so only it goes on the PATH: they are in libexec, for programs that
+# other programs run (and there the window's module is no library for ldconfig).
+set(VGADEMO_INSTALL_PROGRAM_DIR libexec/vgademo)
 set(VGADEMO_INSTALL_DATA_DIR share/vgademo)
 set(VGADEMO_INSTALL_DOC_DIR share/doc/vgademo)
 

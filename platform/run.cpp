@@ -108,7 +108,7 @@ int run_with(const core::Settings& settings, std::string_view name,
 namespace {
 
 // Whether `dir` and every folder up to the prefix it lies in make the layout an install
-// makes (PREFIX/lib/vgademo beside PREFIX/share/vgademo/disk), none of them writable by
+// makes (PREFIX/libexec/vgademo beside PREFIX/share/vgademo/disk), none of them writable by
 // others or owned by another user: a program copied or linked anywhere else must not
 // take a drive that someone else can plant beside it.
 bool install_layout(const std::filesystem::path& dir, const std::filesystem::path& drive) {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages vgademo needs that are missing. `setup.sh test` adds what the
 # tests need (a virtual X server for the window tests, ImageMagick, xdotool, ffmpeg, valgrind,
-# dpkg-dev for the package test, gifsicle to read GIFs back), the benchmarks' reference
+# dpkg-dev for the package tests and the tools that judge the package: lintian,
+# hardening-check from devscripts, desktop-file-utils, appstream, mandoc, bash-completion and
+# zsh for the completion; gifsicle to read GIFs back), the benchmarks' reference
 # (cairo), memory meter (time) and table (python3), and the fuzzers (clang with its sanitizer
 # runtimes); `setup.sh web` what the browser build and its tests need.
 set -euo pipefail
@@ -17,7 +19,8 @@ fi
 if [[ "${1:-}" == "test" ]]; then
   packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-apps
              imagemagick xdotool ffmpeg valgrind libcairo2-dev clang libclang-rt-14-dev
-             dpkg-dev file time gifsicle python3)
+             dpkg-dev file time gifsicle python3 lintian devscripts desktop-file-utils
+             appstream mandoc bash-completion zsh)
 fi
 # `setup.sh web`: the browser build (scripts/web.sh) and its tests in Chromium.
 if [[ "${1:-}" == "web" ]]; then

@@ -104,8 +104,8 @@ TEST(Command, AProgramAwayFromItsDriveSaysWhereItLookedAndEndsWith64) {
   // A copy of the binary outside the build tree has no bundled drive beside it, and must
   // not fall back on the source tree's.
   testkit::TempDir dir;
-  fs::create_directories(dir.path() / "lib/vgademo");
-  const auto copy = dir.path() / "lib/vgademo/dots";
+  fs::create_directories(dir.path() / "libexec/vgademo");
+  const auto copy = dir.path() / "libexec/vgademo/dots";
   fs::copy_file(testkit::bin_dir() / "dots", copy);
   const auto r = testkit::run_program({.program = copy.string()});
   EXPECT_EQ(r.exit_code, 64);

@@ -34,9 +34,9 @@ TEST(FrontEnd, WithoutProcFindsNoProgramAndSaysSo) {
   testkit::TempDir dir;
   // What a guess relative to the current directory would have run.
   fs::create_directories(dir.path() / "cwd");
-  fs::create_directories(dir.path() / "lib/vgademo");
-  dir.write("lib/vgademo/dots", "#!/bin/sh\ntouch \"$0.ran\"\n");
-  ::chmod((dir.path() / "lib/vgademo/dots").c_str(), 0755);
+  fs::create_directories(dir.path() / "libexec/vgademo");
+  dir.write("libexec/vgademo/dots", "#!/bin/sh\ntouch \"$0.ran\"\n");
+  ::chmod((dir.path() / "libexec/vgademo/dots").c_str(), 0755);
   const testkit::RunResult o = testkit::run_program(
       {.program = "/usr/bin/unshare",
        .args = {"-m", "--propagation", "private", "/bin/sh", "-c",
@@ -47,7 +47,7 @@ TEST(FrontEnd, WithoutProcFindsNoProgramAndSaysSo) {
   EXPECT_EQ(o.exit_code, 70) << o.err;
   EXPECT_TRUE(one_line(o.err)) << o.err;
   EXPECT_NE(o.err.find("/proc"), std::string::npos) << o.err;
-  EXPECT_FALSE(fs::exists(dir.path() / "lib/vgademo/dots.ran"));
+  EXPECT_FALSE(fs::exists(dir.path() / "libexec/vgademo/dots.ran"));
 }
 
 // A program binary copied where someone else can plant a drive beside it, as an install
@@ -57,7 +57,7 @@ TEST(ProgramBinary, CopiedOutsideAnInstallTakesNoDrivePlantedBesideIt) {
     std::string folder;  // where the copy goes, in the test's folder
     mode_t mode;         // of the test's folder
   };
-  for (const Place& p : {Place{"a/b", 0755}, Place{"lib/vgademo", 0777}}) {
+  for (const Place& p : {Place{"a/b", 0755}, Place{"libexec/vgademo", 0777}}) {
     SCOPED_TRACE(p.folder);
     testkit::TempDir dir;
     ::chmod(dir.path().c_str(), p.mode);
@@ -83,18 +83,18 @@ TEST(ProgramBinary, CopiedOutsideAnInstallTakesNoDrivePlantedBesideIt) {
 TEST(FrontEnd, ADemoStoppedAsAProgramEndsStartsNoOther) {
   testkit::TempDir dir;
   fs::create_directories(dir.path() / "bin");
-  fs::create_directories(dir.path() / "lib/vgademo");
+  fs::create_directories(dir.path() / "libexec/vgademo");
   fs::copy_file(testkit::bin_dir() / "vgademo", dir.path() / "bin/vgademo");
-  dir.write("lib/vgademo/scroller", "#!/bin/sh\ntrap '' TERM\nkill -TERM $PPID\nexit 0\n");
+  dir.write("libexec/vgademo/scroller", "#!/bin/sh\ntrap '' TERM\nkill -TERM $PPID\nexit 0\n");
   for (const char* next : {"triangles", "picture", "dots"})
-    dir.write(std::string("lib/vgademo/") + next, "#!/bin/sh\ntouch \"$0.ran\"\n");
-  for (const auto& e : fs::directory_iterator(dir.path() / "lib/vgademo"))
+    dir.write(std::string("libexec/vgademo/") + next, "#!/bin/sh\ntouch \"$0.ran\"\n");
+  for (const auto& e : fs::directory_iterator(dir.path() / "libexec/vgademo"))
     ::chmod(e.path().c_str(), 0755);
   const testkit::RunResult o = testkit::run_program(
       {.program = (dir.path() / "bin/vgademo").string(), .args = {"demo", "--headless"}},
       kDeadline);
   EXPECT_EQ(o.exit_code, 128 + SIGTERM) << o.err;
-  EXPECT_FALSE(fs::exists(dir.path() / "lib/vgademo/triangles.ran"));
+  EXPECT_FALSE(fs::exists(dir.path() / "libexec/vgademo/triangles.ran"));
 }
 
 // As the programs: a stderr on a closed pipe is a failed write, not SIGPIPE's 141.

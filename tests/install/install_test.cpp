@@ -55,7 +55,7 @@ TEST_F(Install, EachProgramRunsFromTheMovedPrefixAsInTheBuildTree) {
     };
     const auto a = testkit::run_program({.program = name, .env = with(built)});
     const auto b = testkit::run_program(
-        {.program = (prefix() / "lib/vgademo" / name).string(), .env = with(installed)});
+        {.program = (prefix() / "libexec/vgademo" / name).string(), .env = with(installed)});
     const auto c =
         testkit::run_program({.program = (prefix() / "bin/vgademo").string(),
                               .env = env,

@@ -19,14 +19,31 @@ inline std::set<std::string> installed_files(const std::filesystem::path& root) 
   return files;
 }
 
+inline const int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
 // The files of an install, relative to its prefix: the command alone on the PATH, the
 // programs in their own folder with the window's module beside them, the bundled drive,
-// the documents and the manual page.
+// the user's guide with its pictures, the licences, the changelog, the manual page, the
+// desktop entry with its icon and metainfo, and the shells' completion.
 inline std::set<std::string> expected_files() {
-  std::set<std::string> files{"bin/vgademo", "share/doc/vgademo/README.md",
-                              "share/doc/vgademo/CHARS.TXT", "share/man/man1/vgademo.1"};
-  for (const char* p : kPrograms) files.insert(std::string("lib/vgademo/") + p);
-  if (VGADEMO_WINDOW) files.insert("lib/vgademo/vgademo-window.so");
+  std::set<std::string> files{"bin/vgademo",
+                              "share/doc/vgademo/README.md",
+                              "share/doc/vgademo/CHARS.TXT",
+                              "share/doc/vgademo/copyright",
+                              "share/doc/vgademo/changelog.gz",
+                              "share/man/man1/vgademo.1.gz",
+                              "share/applications/vgademo.desktop",
+                              "share/metainfo/" VGADEMO_APPSTREAM_ID ".metainfo.xml",
+                              "share/bash-completion/completions/vgademo",
+                              "share/zsh/vendor-completions/_vgademo"};
+  for (const int size : kIconSizes)
+    files.insert("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
+                 "/apps/vgademo.png");
+  for (const char* p : kPrograms) {
+    files.insert(std::string("libexec/vgademo/") + p);
+    files.insert(std::string("share/doc/vgademo/") + p + ".png");
+  }
+  if (VGADEMO_WINDOW) files.insert("libexec/vgademo/vgademo-window.so");
   for (const auto& f : installed_files(testkit::bundled_disk()))
     files.insert("share/vgademo/disk/" + f);
   return files;

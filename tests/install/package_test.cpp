@@ -17,22 +17,31 @@ testkit::RunResult run(const std::string& program, const std::vector<std::string
                               std::chrono::seconds(300));
 }
 
-TEST(Package, HoldsTheInstallNeedsItsLibrariesAndRunsUnpacked) {
-  if (!fs::exists(DPKG_DEB)) GTEST_SKIP() << "no dpkg-deb here";
-  testkit::TempDir dir;
+// The package made from this build into `dir`, or empty having failed the test.
+fs::path make_package(const fs::path& dir) {
   const auto made = run(
       CPACK_COMMAND,
-      {"-G", "DEB", "--config", VGADEMO_BINARY_DIR "/CPackConfig.cmake", "-B", dir.path().string()},
-      dir.path());
-  ASSERT_EQ(made.exit_code, 0) << made.out << made.err;
+      {"-G", "DEB", "--config", VGADEMO_BINARY_DIR "/CPackConfig.cmake", "-B", dir.string()}, dir);
+  EXPECT_EQ(made.exit_code, 0) << made.out << made.err;
   fs::path deb;
-  for (const auto& e : fs::directory_iterator(dir.path()))
+  for (const auto& e : fs::directory_iterator(dir))
     if (e.path().extension() == ".deb") deb = e.path();
-  ASSERT_FALSE(deb.empty()) << made.out;
+  EXPECT_FALSE(deb.empty()) << made.out;
+  return deb;
+}
+
+#define NEEDS(tool) \
+  if (!fs::exists(tool)) GTEST_SKIP() << "no " tool " here (scripts/setup.sh test installs it)"
+
+TEST(Package, HoldsTheInstallNeedsItsLibrariesAndRunsUnpacked) {
+  NEEDS(DPKG_DEB);
+  testkit::TempDir dir;
+  const fs::path deb = make_package(dir.path());
+  ASSERT_FALSE(deb.empty());
   EXPECT_TRUE(deb.filename().string().starts_with("vgademo_" VGADEMO_VERSION "_")) << deb;
 
   // What it needs: the libraries the programs link, and ffmpeg only for the videos.
-  const auto fields = run(DPKG_DEB, {"-f", deb.string(), "Package", "Depends", "Recommends"});
+  const auto fields = run(DPKG_DEB, {"-f", deb.string(), "Package", "Depends", "Recommends", "Section"});
   ASSERT_EQ(fields.exit_code, 0) << fields.err;
   std::map<std::string, std::string> field;
   std::istringstream lines(fields.out);
@@ -47,6 +56,10 @@ TEST(Package, HoldsTheInstallNeedsItsLibrariesAndRunsUnpacked) {
       << field["Depends"];
   EXPECT_EQ(field["Depends"].find("ffmpeg"), std::string::npos) << field["Depends"];
   EXPECT_EQ(field["Recommends"], "ffmpeg");
+  EXPECT_EQ(field["Section"], "graphics");
+  // No maintainer scripts: it installs no shared library, so it has no ldconfig to run.
+  for (const char* script : {"postinst", "postrm"})
+    EXPECT_NE(run(DPKG_DEB, {"-I", deb.string(), script}).exit_code, 0) << script;
 
   // What it holds: the install under /usr, and nothing else.
   const auto contents = run(DPKG_DEB, {"-c", deb.string()});
@@ -82,6 +95,22 @@ TEST(Package, HoldsTheInstallNeedsItsLibrariesAndRunsUnpacked) {
   EXPECT_EQ(b.exit_code, 0) << b.err;
   EXPECT_FALSE(file_bytes(built).empty());
   EXPECT_EQ(file_bytes(packaged), file_bytes(built));
+}
+
+// Every tag lintian gives that is an error or a warning fails the test; its notes (I:,
+// P:) are left alone.
+TEST(Package, LintianFindsNoErrorNorWarning) {
+  NEEDS(LINTIAN);
+  testkit::TempDir dir;
+  const fs::path deb = make_package(dir.path());
+  ASSERT_FALSE(deb.empty());
+  const auto judged = run(LINTIAN, {"--fail-on", "error,warning", deb.string()});
+  std::string tags;
+  std::istringstream lines(judged.out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("E: ") || line.starts_with("W: ")) tags += line + "\n";
+  EXPECT_EQ(tags, "");
+  EXPECT_EQ(judged.exit_code, 0) << judged.out << judged.err;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 # only the SDL back end's (and its tests' and benchmarks'): a library of its own. With
 # the window, SDL2 is linked only into the module vgademo-window.so (sdl_backend.cpp and
 # the layout), which window_module.cpp loads when a window opens: a headless run maps no
-# SDL library. The module goes beside the programs (bin/ here, lib/vgademo/ when
+# SDL library. The module goes beside the programs (bin/ here, libexec/vgademo/ when
 # installed) and takes nothing from the executable: the live screen hands it all it needs.
 set(live_sources live/live_screen.cpp live/keyboard.cpp live/pacing.cpp)
 
@@ -19,7 +19,7 @@ elseif(VGADEMO_WINDOW)
 
   add_library(vgademo_window MODULE live/sdl_backend.cpp)
   target_include_directories(vgademo_window PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(vgademo_window PRIVATE vgademo_window_layout SDL2::SDL2)
+  target_link_libraries(vgademo_window PRIVATE vgademo_window_layout SDL2::SDL2 vgademo_window_icon)
   # Everything it names must be its own, SDL's or the run-times': nothing of the program.
   # (A sanitizer's run-time is the program's, so there the check is off.)
   if(NOT VGADEMO_SANITIZE)

@@ -21,6 +21,7 @@
 
 #include "platform/screen/live/backend.h"
 #include "platform/screen/live/layout.h"
+#include "window_icon.h"
 
 namespace platform::screen::live {
 
@@ -173,6 +174,13 @@ class SdlWindow final : public Backend {
                                SDL_WINDOWPOS_CENTERED, first_size_.width, first_size_.height,
                                SDL_WINDOW_RESIZABLE);
     if (!window_) throw OutputError(std::string("cannot open a window: ") + SDL_GetError());
+    // The icon the desktop shows for vgademo, made from the programs' screenshots.
+    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<unsigned char*>(kWindowIconRgba), kWindowIconSize, kWindowIconSize, 32,
+            kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32)) {
+      SDL_SetWindowIcon(window_, icon);
+      SDL_FreeSurface(icon);
+    }
     start_renderer(request.vsync);
     // X's own events, to know a key held from before the window had the keyboard.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);

@@ -1,6 +1,6 @@
 // The SDL2 window lives in a module of its own (vgademo-window.so), loaded the first time
 // a window opens, so a headless run maps none of SDL's libraries. The module is looked
-// for beside the executable (the build tree's bin/, or the install's lib/vgademo/); a test
+// for beside the executable (the build tree's bin/, or the install's libexec/vgademo/); a test
 // binary elsewhere in the build tree uses the build tree's. It takes nothing from the
 // executable: it is the SDL back end alone, handed what it needs through backend.h, and
 // the live screen here does the rest.
