@@ -98,9 +98,9 @@ struct State {
 // The layer's one state, reached as every layer reaches its own. PutPixel reads it on
 // every call, so it is no object made on first use (whose guard would cost PutPixel its
 // register-free path) but one of constant initialisation, ready before any code runs.
-// The browser's libc++ has no constant-initialised std::string or std::vector; there the
-// object is still made before main, only unchecked.
-#if defined(__EMSCRIPTEN__)
+// clang 14 (the fuzzers', and the browser's with its libc++) cannot constant-initialise a
+// std::string or std::vector; there the object is still made before main, only unchecked.
+#if defined(__clang__)
 #define VGADEMO_GRAPH_CONSTINIT
 #else
 #define VGADEMO_GRAPH_CONSTINIT constinit
