@@ -62,6 +62,14 @@ int out_of_memory() {
   return core::kExitInternal;
 }
 
+// A thread or a process that could not start (a process limit), wherever it struck: one
+// line, every output's temporary file gone.
+int cannot_start(const std::system_error& e) {
+  screen::reset_screen();
+  core::report(std::string("cannot start: ") + e.what());
+  return core::kExitOutputFailed;
+}
+
 }  // namespace
 
 int run_with(const core::Settings& settings, std::string_view name,
@@ -80,10 +88,7 @@ int run_with(const core::Settings& settings, std::string_view name,
     } catch (const std::bad_alloc&) {
       return out_of_memory();
     } catch (const std::system_error& e) {
-      // A thread or a process that could not start (a process limit): the outputs go.
-      screen::reset_screen();
-      core::report(std::string("cannot start: ") + e.what());
-      return core::kExitOutputFailed;
+      return cannot_start(e);
     } catch (const std::exception& e) {
       core::report(std::string("internal error: ") + e.what());
       code = core::kExitInternal;
@@ -99,9 +104,7 @@ int run_with(const core::Settings& settings, std::string_view name,
   } catch (const std::bad_alloc&) {
     return out_of_memory();
   } catch (const std::system_error& e) {
-    screen::reset_screen();
-    core::report(std::string("cannot start: ") + e.what());
-    return core::kExitOutputFailed;
+    return cannot_start(e);
   }
 }
 
@@ -153,7 +156,8 @@ std::filesystem::path bundled_drive(std::string* looked) {
     // Only a program in the build tree may use the source tree's disk: a copy elsewhere
     // must not depend on a source tree that may be gone.
     const bool built = fs::equivalent(dir, VGADEMO_BUILD_BIN_DIR, ec);
-    candidate = built ? fs::path(VGADEMO_DISK_DIR) : (dir / VGADEMO_INSTALLED_DISK).lexically_normal();
+    candidate =
+        built ? fs::path(VGADEMO_DISK_DIR) : (dir / VGADEMO_INSTALLED_DISK).lexically_normal();
     if (!built && !install_layout(dir, candidate)) {
       if (looked)
         *looked = "it lies in " + core::printable(dir.string()) +
@@ -246,8 +250,8 @@ int run_program(const ProgramInfo& program, int argc, const char* const* argv,
   const auto started = std::chrono::steady_clock::now();
   const int code = run_with(settings, program.name, body);
   // Over SSH a run shows nothing and is over in milliseconds: say so, where someone reads.
-  if (code == core::kExitOk && settings.display == core::Display::headless && !settings.screenshot &&
-      !settings.record && place == 0 && stderr_is_terminal()) {
+  if (code == core::kExitOk && settings.display == core::Display::headless &&
+      !settings.screenshot && !settings.record && place == 0 && stderr_is_terminal()) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - started)
                         .count();
