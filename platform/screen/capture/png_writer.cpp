@@ -62,54 +62,66 @@ void append_bytes(png_structp png, png_bytep data, png_size_t length) {
 
 void no_flush(png_structp) {}
 
+enum class Encoded { done, no_memory, failed };
+
+// `frame` as a PNG through the output `set_output(png)` gives libpng; what failed is in
+// `failure`. libpng reports errors by longjmp: nothing with a destructor is made between
+// the setjmp and the calls after it.
+template <class SetOutput>
+Encoded encode_png(const vga::FrameView& frame, PngFailure& failure, SetOutput set_output) {
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, nullptr);
+    return Encoded::no_memory;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return Encoded::failed;
+  }
+  set_output(png);
+  put_png(png, info, frame);
+  png_destroy_write_struct(&png, &info);
+  return Encoded::done;
+}
+
 }  // namespace
 
 std::vector<uint8_t> png_bytes(const vga::FrameView& frame) {
   if (!frame.graphics) throw OutputError("no graphics on the screen to write");
   std::vector<uint8_t> bytes;
   PngFailure failure;
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    png_destroy_write_struct(&png, nullptr);
-    throw OutputError("out of memory making a PNG");
+  switch (encode_png(frame, failure, [&](png_structp png) {
+    png_set_write_fn(png, &bytes, append_bytes, no_flush);
+  })) {
+    case Encoded::no_memory:
+      throw OutputError("out of memory making a PNG");
+    case Encoded::failed:
+      throw OutputError("cannot make a PNG: " + failure.what);
+    case Encoded::done:
+      break;
   }
-  // As below: nothing with a destructor is made between here and the calls.
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    throw OutputError("cannot make a PNG: " + failure.what);
-  }
-  png_set_write_fn(png, &bytes, append_bytes, no_flush);
-  put_png(png, info, frame);
-  png_destroy_write_struct(&png, &info);
   return bytes;
 }
 
 std::uintmax_t write_png(const std::filesystem::path& path, const vga::FrameView& frame) {
   if (!frame.graphics) throw OutputError("no graphics on the screen to write to " + shown(path));
   OutputFile out(path);
-
   PngFailure failure;
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    png_destroy_write_struct(&png, nullptr);
-    throw OutputError("out of memory writing " + shown(path));
+  switch (encode_png(frame, failure, [&](png_structp png) {
+    errno = 0;
+    png_init_io(png, out.stream());
+  })) {
+    case Encoded::no_memory:
+      throw OutputError("out of memory writing " + shown(path));
+    case Encoded::failed:
+      out.abandon();
+      if (failure.err != 0) out.fail(failure.err);
+      throw OutputError("cannot write " + shown(path) + ": " + failure.what);
+    case Encoded::done:
+      break;
   }
-  // libpng reports errors by longjmp; nothing with a destructor is made between here and
-  // the calls below.
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    out.abandon();
-    if (failure.err != 0) out.fail(failure.err);
-    throw OutputError("cannot write " + shown(path) + ": " + failure.what);
-  }
-  errno = 0;
-  png_init_io(png, out.stream());
-  put_png(png, info, frame);
-  png_destroy_write_struct(&png, &info);
   out.commit();
   return out.size();
 }
