@@ -78,24 +78,36 @@ void expect_blocks(const Mode& m, const std::vector<Rgb>& screen, const std::vec
   EXPECT_EQ(row, m.height - 1) << "screen rows left out at the bottom";
 }
 
+// A run in `m` with captures shown, into the outputs `s` names, that draws m's rows and
+// lets a tenth of a second pass (a recording takes its frames at refreshes).
+struct ShownRun {
+  int code = -1;
+  std::vector<Rgb> screen;  // as drawn
+};
+ShownRun run_shown(core::Settings s, const Mode& m) {
+  s.adapter = m.adapter;
+  s.capture = core::Capture::shown;
+  ShownRun r;
+  r.code = run_with(s, "test", [&] {
+    draw_rows(m);
+    r.screen = screen_rgb();
+    core::clock().wait(core::kSecond / 10);
+  });
+  return r;
+}
+
 TEST(Shown, AScreenshotIsTheScreenAt4To3InBlocksOfItsExactColours) {
   for (const Mode& m : kModes) {
     SCOPED_TRACE(std::to_string(m.width) + " x " + std::to_string(m.height));
     testkit::TempDir dir;
     auto s = testkit::headless_settings(dir.path());
-    s.adapter = m.adapter;
-    s.capture = core::Capture::shown;
     s.screenshot = dir.path() / "shot.png";
-    std::vector<Rgb> screen;
-    const int code = run_with(s, "test", [&] {
-      draw_rows(m);
-      screen = screen_rgb();
-    });
-    ASSERT_EQ(code, 0);
+    const ShownRun run = run_shown(s, m);
+    ASSERT_EQ(run.code, 0);
     const testkit::Png png = testkit::read_png(*s.screenshot);
     std::vector<Rgb> picture;
     for (const uint8_t i : png.indices) picture.push_back(png.palette.at(i));
-    expect_blocks(m, screen, picture, png.width, png.height);
+    expect_blocks(m, run.screen, picture, png.width, png.height);
     EXPECT_TRUE(png.has_phys);
     EXPECT_EQ(png.phys_x, png.phys_y) << "square pixels";
     if (m.width == 320) {
@@ -110,20 +122,13 @@ TEST(Shown, AGifIsTheScreenAt4To3InBlocksOfItsExactColours) {
     SCOPED_TRACE(std::to_string(m.width) + " x " + std::to_string(m.height));
     testkit::TempDir dir;
     auto s = testkit::headless_settings(dir.path());
-    s.adapter = m.adapter;
-    s.capture = core::Capture::shown;
     s.record = dir.path() / "run.gif";
-    std::vector<Rgb> screen;
-    const int code = run_with(s, "test", [&] {
-      draw_rows(m);
-      screen = screen_rgb();
-      core::clock().wait(core::kSecond / 10);
-    });
-    ASSERT_EQ(code, 0);
+    const ShownRun run = run_shown(s, m);
+    ASSERT_EQ(run.code, 0);
     const recording_test::Gif gif = recording_test::read_gif(*s.record);
     ASSERT_TRUE(gif.valid);
     ASSERT_FALSE(gif.frames.empty());
-    expect_blocks(m, screen, gif.frames.back().screen, gif.width, gif.height);
+    expect_blocks(m, run.screen, gif.frames.back().screen, gif.width, gif.height);
     EXPECT_GE(gif.width, 640);
   }
 }
