@@ -134,6 +134,11 @@ int run_demo(const Environment& child, Launcher& launcher, std::ostream& err) {
     const auto it = child.find(name);
     return it == child.end() ? std::string() : it->second;
   };
+  if (value("VGADEMO_SCREENSHOT") == platform::core::kStandardOutput) {
+    err << "vgademo: the demo writes a screenshot of each program, which standard output "
+           "cannot keep apart: --screenshot FILE names them scroller-FILE, ...\n";
+    return platform::core::kExitBadSetting;
+  }
   if ((value("DISPLAY").empty() && value("WAYLAND_DISPLAY").empty()) ||
       value("VGADEMO_DISPLAY") == "headless") {
     if (value("VGADEMO_SCREENSHOT").empty() && value("VGADEMO_RECORD").empty())
@@ -145,11 +150,6 @@ int run_demo(const Environment& child, Launcher& launcher, std::ostream& err) {
     // Which of the demo's programs it is: N then ends it with kExitDemoNext.
     ProgramRun run{std::string(p.name), {std::string(kDemoArgument) + std::to_string(++place)},
                    child};
-    if (value("VGADEMO_SCREENSHOT") == platform::core::kStandardOutput) {
-      err << "vgademo: the demo writes a screenshot of each program, which standard output "
-             "cannot keep apart: --screenshot FILE names them scroller-FILE, ...\n";
-      return platform::core::kExitBadSetting;
-    }
     for (const char* setting : {"VGADEMO_SCREENSHOT", "VGADEMO_RECORD"}) {
       const auto it = run.env.find(setting);
       if (it != run.env.end() && !it->second.empty()) it->second = per_program(it->second, p.name);
