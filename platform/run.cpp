@@ -210,10 +210,6 @@ int demo_place(int& argc, const char* const*& argv) {
   return arg.back() - '0';
 }
 
-bool stderr_is_terminal() {
-  return core::streams().err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
-}
-
 }  // namespace
 
 int run_program(const ProgramInfo& program, int argc, const char* const* argv,
@@ -251,7 +247,7 @@ int run_program(const ProgramInfo& program, int argc, const char* const* argv,
   const int code = run_with(settings, program.name, body);
   // Over SSH a run shows nothing and is over in milliseconds: say so, where someone reads.
   if (code == core::kExitOk && settings.display == core::Display::headless &&
-      !settings.screenshot && !settings.record && place == 0 && stderr_is_terminal()) {
+      !settings.screenshot && !settings.record && place == 0 && core::errors_to_terminal()) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - started)
                         .count();

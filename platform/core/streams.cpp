@@ -1,4 +1,6 @@
 // The process's streams: not the emulated PC's, so no reset touches them.
+#include <unistd.h>
+
 #include <iostream>
 
 #include "platform/core/core.h"
@@ -19,6 +21,10 @@ Streams streams() {
 
 void report(std::string_view line) {
   *g_streams.err << "vgademo: " << line << '\n';
+}
+
+bool errors_to_terminal() {
+  return g_streams.err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
 }
 
 }  // namespace platform::core

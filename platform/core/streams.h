@@ -22,4 +22,8 @@ Streams streams();
 // open) goes through here. The emulated program's own reports do not.
 void report(std::string_view line);
 
+// Whether the error stream is the process's own stderr and that is a terminal: someone
+// reads it as it comes, so progress and hints are worth a line there.
+bool errors_to_terminal();
+
 }  // namespace platform::core

@@ -114,7 +114,8 @@ void OutputFile::commit() {
   if (!f) fail(EBADF);
   const bool written = std::fflush(f) == 0 && !std::ferror(f);
   const int err = errno;
-  struct stat ours {}, named {};
+  struct stat ours {
+  }, named{};
   const bool known = ::fstat(::fileno(f), &ours) == 0;
   const int stat_err = errno;
   const bool closed = std::fclose(f) == 0;
@@ -128,8 +129,9 @@ void OutputFile::commit() {
   if (::fstatat(AT_FDCWD, temporary_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
       named.st_dev != ours.st_dev || named.st_ino != ours.st_ino) {
     temporary_.clear();
-    throw OutputError("cannot write " + shown(target_) +
-                      ": its temporary file was replaced by something else, which is left as it is");
+    throw OutputError(
+        "cannot write " + shown(target_) +
+        ": its temporary file was replaced by something else, which is left as it is");
   }
   struct stat st {};
   if (::lstat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -152,7 +154,7 @@ void check_target(const fs::path& target) {
 }
 
 void say_written(const fs::path& target, std::uintmax_t size) {
-  if (core::streams().err != &std::cerr || ::isatty(STDERR_FILENO) != 1) return;
+  if (!core::errors_to_terminal()) return;
   std::ostringstream line;
   line << "wrote " << shown(target) << " (";
   if (size < 1024)

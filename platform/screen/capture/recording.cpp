@@ -1,3 +1,5 @@
+#include "platform/screen/capture/recording.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,7 +9,6 @@
 
 #include "platform/screen/capture/output_file.h"
 #include "platform/screen/presenter.h"
-#include "platform/screen/capture/recording.h"
 #include "platform/screen/screen.h"
 
 namespace platform::screen {
@@ -35,7 +36,7 @@ Frame frame_of(const vga::FrameView& frame) {
 Recording::Recording(std::filesystem::path path, core::Nanos period, core::Capture capture)
     : path_(std::move(path)), period_(period), capture_(capture) {
   // Only a terminal gets the progress line, and only when nobody redirected the streams.
-  progress_ = core::streams().err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
+  progress_ = core::errors_to_terminal();
 }
 
 bool Recording::sampled(uint64_t index, core::Nanos at) const {

@@ -30,7 +30,7 @@ LiveOptions options_for(std::string_view program, const core::Settings& settings
 #ifdef __EMSCRIPTEN__
   const bool terminal = false;  // the page shows its own keys; its stderr is the run's output
 #else
-  const bool terminal = core::streams().err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
+  const bool terminal = core::errors_to_terminal();
 #endif
   LiveOptions o;
   o.program = std::string(program);
@@ -272,7 +272,9 @@ void LiveScreen::set_fast_forward(bool on) {
 void LiveScreen::changed() {
   if (!backend_) return;
   backend_->set_title(state_.title());
-  const char* now = state_.paused() || hidden_ ? "paused" : state_.fast_forward() ? "fast" : "running";
+  const char* now = state_.paused() || hidden_ ? "paused"
+                    : state_.fast_forward()    ? "fast"
+                                               : "running";
   if (shown_state_ != now) {
     shown_state_ = now;
     backend_->show_state(now);
