@@ -239,7 +239,13 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup,
 
   // The window's: how it presents, not what it shows (screenshots and recordings stay exact).
   if (auto v = get(lookup, vsync)) s.vsync = choice(vsync, *v) == 0;  // on
-  if (auto v = get(lookup, scale)) s.scale = choice(scale, *v) == 0 ? Scale::nearest : Scale::sharp;
+  static_assert(setting_info(scale).values[static_cast<int>(Scale::sharp)] == "sharp" &&
+                    setting_info(rate).values[static_cast<int>(Rate::display)] == "display" &&
+                    setting_info(look).values[static_cast<int>(Look::crt)] == "crt",
+                "the table's words are in the order of their enums");
+  if (auto v = get(lookup, scale)) s.scale = static_cast<Scale>(choice(scale, *v));
+  if (auto v = get(lookup, rate)) s.rate = static_cast<Rate>(choice(rate, *v));
+  if (auto v = get(lookup, look)) s.look = static_cast<Look>(choice(look, *v));
 
   if (auto v = get(lookup, capture)) s.capture = choice(capture, *v) == 0 ? Capture::exact : Capture::shown;
 #ifdef __EMSCRIPTEN__
@@ -254,6 +260,41 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup,
     s.shot_dir = *v;
   }
   if (auto v = get(lookup, fullscreen)) s.fullscreen = choice(fullscreen, *v) == 0;  // on
+  if (auto v = get(lookup, hold)) s.hold = choice(hold, *v) == 0;  // on
+
+  if (auto v = get(lookup, start)) {
+    double d = -1;
+    const auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), d);
+    // A day of virtual time is far past every run's end and far inside the clock's range.
+    constexpr double kLatestStart = 86400;
+    if (ec != std::errc() || p != v->data() + v->size() || !std::isfinite(d) || d < 0 ||
+        d > kLatestStart)
+      bad(name(start), "a number of seconds from 0 to 86400", *v);
+    s.start_ns = static_cast<int64_t>(std::llround(d * static_cast<double>(kSecond)));
+  }
+
+#ifdef __EMSCRIPTEN__
+  for (const SettingId id : {keys_record, keys_play})
+    if (get(lookup, id))
+      throw SettingsError{std::string(name(id)) +
+                          " names a file, which the browser build does not read or write: the "
+                          "page keeps the keys of its run itself"};
+#endif
+  if (auto v = get(lookup, keys_record)) {
+    auto p = output_path(name(keys_record), *v, "the path of a file");
+    for (const auto& other : {s.screenshot, s.record})
+      if (other && *other != kStandardOutput && same_output(*other, p))
+        bad(name(keys_record), "a path that no other output of the run names", *v);
+    s.keys_record = p;
+  }
+  if (auto v = get(lookup, keys_play)) {
+    struct stat st {};
+    if (::stat(v->c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+      bad(name(keys_play), "the path of a file that --keys-record wrote", *v);
+    if (s.keys_record && same_output(*s.keys_record, *v))
+      bad(name(keys_play), std::string("a path other than ") + name(keys_record) + "'s", *v);
+    s.keys_play = std::filesystem::path(*v);
+  }
   return s;
 }
 

@@ -16,7 +16,11 @@ namespace platform::core {
 enum class Display { headless, window };
 enum class ClockMode { real, virtual_time };
 enum class AdapterKind { vga, ega, cga, herc, none };
-enum class Scale { nearest, sharp };  // how the window scales the picture
+// How the window and the page scale the picture to their room, in the table's order.
+enum class Scale { automatic, nearest, sharp };
+// Emulated refreshes at their own rate, or each held for a whole number of display refreshes.
+enum class Rate { exact, display };
+enum class Look { flat, crt };  // the live picture only: captures stay exact
 // Pictures at the mode's own size (exact), or at 4:3 as the monitor showed them (shown).
 enum class Capture { exact, shown };
 
@@ -58,10 +62,16 @@ struct Settings {
   AdapterKind adapter = AdapterKind::vga;
   uint32_t heap = 400000;
   bool vsync = true;  // the window presents in step with the display
-  Scale scale = Scale::nearest;
+  Scale scale = Scale::automatic;
+  Rate rate = Rate::exact;
+  Look look = Look::flat;
   Capture capture = Capture::exact;  // screenshots, F12 and GIFs
   std::filesystem::path shot_dir = ".";  // where F12 writes
   bool fullscreen = false;  // the window (or the page) starts fullscreen
+  bool hold = false;  // the window stays on the last picture after the end, until a key
+  std::optional<int64_t> start_ns;  // virtual time to start showing at; nullopt: the start
+  std::optional<std::filesystem::path> keys_record;  // the program's input is written here
+  std::optional<std::filesystem::path> keys_play;  // and played from here
 };
 
 // A bad setting: `message` is the one line to say (it names the setting and what it

@@ -32,7 +32,7 @@ TEST(Programs, ABadSettingStopsEachWithOneLineAnd64) {
       {{{"VGADEMO_ADAPTER", "svga"}},
        "vgademo: VGADEMO_ADAPTER accepts vga, ega, cga, herc or none, not 'svga'\n"},
       {{{"VGADEMO_SCALE", "smooth"}},
-       "vgademo: VGADEMO_SCALE accepts nearest or sharp, not 'smooth'\n"},
+       "vgademo: VGADEMO_SCALE accepts auto, nearest or sharp, not 'smooth'\n"},
       {{{"VGADEMO_VSYNC", "1"}}, "vgademo: VGADEMO_VSYNC accepts on or off, not '1'\n"},
       {{{"VGADEMO_FULLSCREEN", "yes"}}, "vgademo: VGADEMO_FULLSCREEN accepts on or off, not 'yes'\n"},
   };

@@ -32,7 +32,7 @@ TEST(Settings, DefaultsFollowTheDisplay) {
   EXPECT_EQ(none.adapter, AdapterKind::vga);
   EXPECT_EQ(none.heap, 400000u);
   EXPECT_TRUE(none.vsync);
-  EXPECT_EQ(none.scale, platform::core::Scale::nearest);
+  EXPECT_EQ(none.scale, platform::core::Scale::automatic);
   EXPECT_FALSE(none.screenshot || none.record || none.time_of_day_ns);
 
   const Settings with = parse({}, true);
@@ -73,6 +73,35 @@ TEST(Settings, GoodValues) {
   EXPECT_EQ(parse({{"VGADEMO_SPEED", "max"}}).speed, std::nullopt);
 }
 
+TEST(Settings, TheSeatTheHoldAndTheStart) {
+  testkit::TempDir dir;
+  const auto keys = (dir.path() / "keys").string();
+  dir.write("keys", "");
+  const Settings s = parse({{"VGADEMO_SCALE", "nearest"},
+                            {"VGADEMO_RATE", "display"},
+                            {"VGADEMO_LOOK", "crt"},
+                            {"VGADEMO_HOLD", "on"},
+                            {"VGADEMO_START", "2.5"},
+                            {"VGADEMO_KEYS_PLAY", keys}});
+  EXPECT_EQ(s.scale, platform::core::Scale::nearest);
+  EXPECT_EQ(s.rate, platform::core::Rate::display);
+  EXPECT_EQ(s.look, platform::core::Look::crt);
+  EXPECT_TRUE(s.hold);
+  EXPECT_EQ(s.start_ns, 2'500'000'000);
+  EXPECT_EQ(s.keys_play, keys);
+  const Settings none = parse({});
+  EXPECT_EQ(none.rate, platform::core::Rate::exact);
+  EXPECT_EQ(none.look, platform::core::Look::flat);
+  EXPECT_FALSE(none.hold || none.start_ns || none.keys_record || none.keys_play);
+  // One file cannot be both the keys written and the recording, nor the keys read.
+  for (const auto& [name, other] :
+       {std::pair{"VGADEMO_RECORD", (dir.path() / "k.gif").string()},
+        std::pair{"VGADEMO_KEYS_PLAY", keys}}) {
+    const auto mine = name == std::string("VGADEMO_RECORD") ? (dir.path() / "k.gif").string() : keys;
+    EXPECT_THROW(parse({{name, other}, {"VGADEMO_KEYS_RECORD", mine}}), SettingsError) << name;
+  }
+}
+
 struct Bad {
   const char* name;
   const char* value;
@@ -102,8 +131,17 @@ TEST(Settings, BadValuesNameTheSettingAndWhatItAccepts) {
       {"VGADEMO_HEAP", "99999999999", "a number of bytes"},
       {"VGADEMO_VSYNC", "yes", "on or off"},
       {"VGADEMO_VSYNC", "ON", "on or off"},
-      {"VGADEMO_SCALE", "linear", "nearest or sharp"},
-      {"VGADEMO_SCALE", "sharp ", "nearest or sharp"},
+      {"VGADEMO_SCALE", "linear", "auto, nearest or sharp"},
+      {"VGADEMO_SCALE", "sharp ", "auto, nearest or sharp"},
+      {"VGADEMO_RATE", "60", "exact or display"},
+      {"VGADEMO_LOOK", "CRT", "flat or crt"},
+      {"VGADEMO_HOLD", "yes", "on or off"},
+      {"VGADEMO_START", "-1", "a number of seconds from 0 to 86400"},
+      {"VGADEMO_START", "nan", "a number of seconds from 0 to 86400"},
+      {"VGADEMO_START", "1e9", "a number of seconds from 0 to 86400"},
+      {"VGADEMO_START", "12s", "a number of seconds from 0 to 86400"},
+      {"VGADEMO_KEYS_RECORD", "/no/such/dir/keys", "in a directory that exists"},
+      {"VGADEMO_KEYS_PLAY", "/no/such/keys", "a file that --keys-record wrote"},
       {"VGADEMO_CAPTURE", "4:3", "exact or shown"},
       {"VGADEMO_CAPTURE", "Shown", "exact or shown"},
       {"VGADEMO_SHOT_DIR", "/no/such/dir", "a directory that exists"},
