@@ -118,30 +118,73 @@ async function canvasPixels(page) {
   return { width, height, rgb: Buffer.from(base64, "base64") };
 }
 
-// The canvas shown at 4:3, at the largest whole factor of the mode's width that fits the
-// stage, centred, its pixels not smoothed.
-async function checkLayout(page, what) {
+// The picture shown at 4:3 by the scale's rule, in device pixels: with `auto` the largest
+// whole factor of the mode's width when it fills 9/10 of the stage's limiting side, else
+// (and with `sharp`) the largest 4:3 that fits, centred; whole factors never smoothed.
+async function checkLayout(page, what, rule = "auto") {
   // A change of size is laid out before the next frame.
   await page.evaluate(() => new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))));
   const l = await page.evaluate(() => {
-    const c = document.getElementById("screen"), s = document.getElementById("stage");
-    const r = c.getBoundingClientRect(), t = s.getBoundingClientRect();
-    return { width: c.width, w: r.width, h: r.height, x: r.left - t.left, y: r.top - t.top,
-      roomW: s.clientWidth, roomH: s.clientHeight, rendering: getComputedStyle(c).imageRendering };
+    const c = document.getElementById("screen"), look = document.getElementById("look");
+    const s = document.getElementById("stage"), shown = look.hidden ? c : look;
+    const r = shown.getBoundingClientRect(), t = s.getBoundingClientRect(), d = devicePixelRatio;
+    return { width: c.width, w: r.width * d, h: r.height * d, x: (r.left - t.left) * d,
+      y: (r.top - t.top) * d, roomW: s.clientWidth * d, roomH: s.clientHeight * d,
+      smooth: !look.hidden, lookW: look.width, lookH: look.height, height: c.height,
+      rendering: getComputedStyle(shown).imageRendering };
   });
-  const k = l.w / l.width, text = `${what}: ${JSON.stringify(l)}`;
-  expect(l.w <= l.roomW && l.h <= l.roomH && Math.abs(l.h - l.w * 3 / 4) <= 1,
+  const text = `${what}: ${JSON.stringify(l)}`, near = (a, b) => Math.abs(a - b) <= 1.5;
+  expect(l.w <= l.roomW + 1 && l.h <= l.roomH + 1 && Math.abs(l.h - l.w * 3 / 4) <= 1.5,
     `not 4:3 within the stage, ${text}`);
-  if (l.width <= l.roomW && l.width * 3 / 4 <= l.roomH) {
-    expect(Number.isInteger(k), `not a whole factor, ${text}`);
-    expect((k + 1) * l.width > l.roomW || (k + 1) * l.width * 3 / 4 > l.roomH,
-      `a larger factor fits, ${text}`);
-  } else {  // a stage smaller than the mode: the largest 4:3 that fits
-    expect(l.roomW - l.w < 2 || l.roomH - l.h < 2, `not the largest that fits, ${text}`);
+  expect(near(l.x, (l.roomW - l.w) / 2) && near(l.y, (l.roomH - l.h) / 2), `not centred, ${text}`);
+  const fillW = Math.min(l.roomW, l.roomH * 4 / 3), k = Math.floor(fillW / l.width + 1e-9);
+  const wholeFills = k >= 1 && k * l.width * 10 >= Math.floor(fillW) * 9;
+  if (rule === "nearest" || (rule === "auto" && wholeFills)) {
+    expect(!l.smooth && l.rendering === "pixelated", `smoothed, ${text}`);
+    if (k >= 1) expect(near(l.w, k * l.width), `not ${k}x, ${text}`);
+  } else {
+    expect(l.smooth, `not smoothed, ${text}`);
+    expect(near(l.w, fillW), `does not fill the stage, ${text}`);
+    expect(near(l.lookW, l.w) && near(l.lookH, l.h), `not one canvas pixel a device pixel, ${text}`);
   }
-  expect(Math.abs(l.x - (l.roomW - l.w) / 2) <= 1 && Math.abs(l.y - (l.roomH - l.h) / 2) <= 1,
-    `not centred, ${text}`);
-  expect(l.rendering === "pixelated", `image-rendering ${l.rendering}`);
+  return l;
+}
+
+// The page as the screen shows it, in device pixels: every device pixel that lies whole
+// within one of the mode's pixels, with room to spare each side for the browser's own
+// sampling (up to nearly half a device pixel where the mode's pixel is wide enough), is
+// exactly that pixel's colour: no blend falls there.
+async function checkShownColours(page, l, what) {
+  const picture = await canvasPixels(page);
+  const shot = decodePng(Buffer.from(await page.screenshot({ type: "png" })));
+  const stage = await page.$eval("#stage", e => {
+    const r = e.getBoundingClientRect();
+    return { x: r.left * devicePixelRatio, y: r.top * devicePixelRatio };
+  });
+  const x0 = Math.round(stage.x + l.x), y0 = Math.round(stage.y + l.y);
+  const w = Math.round(l.w), h = Math.round(l.h), W = picture.width, H = picture.height;
+  let checked = 0, wrong = 0, first = "";
+  const whole = (p, n, N) => {  // the mode's pixel that device pixel p lies in, or -1
+    const i = Math.floor((p + 0.5) * N / n), spare = Math.min(0.45, (n / N - 1) / 4);
+    return (p - spare) * N >= i * n && (p + 1 + spare) * N <= (i + 1) * n ? i : -1;
+  };
+  for (let py = 0; py < h; ++py) {
+    const y = whole(py, h, H);
+    if (y < 0) continue;
+    for (let px = 0; px < w; ++px) {
+      const x = whole(px, w, W);
+      if (x < 0) continue;
+      ++checked;
+      const s = ((y0 + py) * shot.width + x0 + px) * 3, c = (y * W + x) * 3;
+      if (shot.rgb[s] !== picture.rgb[c] || shot.rgb[s + 1] !== picture.rgb[c + 1] ||
+          shot.rgb[s + 2] !== picture.rgb[c + 2]) {
+        if (!wrong++) first = `device pixel ${px},${py} of mode pixel ${x},${y}: ` +
+          `${[...shot.rgb.subarray(s, s + 3)]} for ${[...picture.rgb.subarray(c, c + 3)]}`;
+      }
+    }
+  }
+  expect(checked > W * H / 8, `${what}: only ${checked} device pixels lie whole in one`);
+  expect(wrong === 0, `${what}: ${wrong} of ${checked} device pixels wrong, first ${first}`);
 }
 
 // What `action` makes the page download: its name and its picture.
@@ -252,6 +295,33 @@ await check("the stage narrower than the mode, and fullscreen: 4:3 as the window
   await checkLayout(page, "fullscreen");
   await page.close();
 });
+
+// The picture's box against its stage at the sizes people have, counted in device pixels,
+// and its colours exact wherever no blend falls; `scale` from the query as every setting.
+const seatCases = [
+  ["scroller", {}, { width: 1024, height: 600, deviceScaleFactor: 1 }],
+  ["dots", {}, { width: 1440, height: 900, deviceScaleFactor: 1 }],
+  ["dots", {}, { width: 1024, height: 600, deviceScaleFactor: 2 }],
+  ["scroller", {}, { width: 1440, height: 900, deviceScaleFactor: 2 }],
+  ["picture", {}, { width: 412, height: 860, deviceScaleFactor: 2.625 }],
+  ["triangles", {}, { width: 860, height: 412, deviceScaleFactor: 2.625 }],
+  ["dots", { scale: "nearest" }, { width: 1440, height: 900, deviceScaleFactor: 1 }],
+  ["scroller", { scale: "sharp" }, { width: 1100, height: 900, deviceScaleFactor: 1 }],
+];
+for (const [program, settings, viewport] of seatCases) {
+  const what = `${program} ${new URLSearchParams(settings)} at ${viewport.width}x${viewport.height}` +
+    ` and ${viewport.deviceScaleFactor}x`;
+  await check(`the seat: ${what}`, async () => {
+    const page = await browser.newPage();
+    await page.setViewport(viewport);
+    await page.goto(url + "?" + new URLSearchParams({ program, clock: "virtual",
+      time: "12:00:00.00", ...settings }));
+    await waitEnd(page);
+    const l = await checkLayout(page, what, settings.scale || "auto");
+    await checkShownColours(page, l, what);
+    await page.close();
+  });
+}
 
 await check("real clock: 70.086 refreshes a second, none skipped; P holds; F12 saves; Tab 8x; " +
   "F11 fullscreen and back; Esc 130",

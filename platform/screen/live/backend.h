@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/core.h"
 #include "platform/screen/live/keyboard.h"
 #include "platform/screen/screen.h"
 #include "platform/vga/vga.h"
@@ -83,7 +84,7 @@ struct WindowRequest {
   std::string title;
   vga::FrameView first;  // the screen as the window opens: its mode sizes the first window
   bool vsync = true;
-  bool sharp = false;         // VGADEMO_SCALE=sharp
+  core::Scale scale = core::Scale::automatic;  // VGADEMO_SCALE
   bool surface_only = false;  // draw on the CPU (the benchmark's comparison)
   // Says one line to the user, as core::report does.
   void (*report)(const std::string& line) = nullptr;

@@ -61,6 +61,24 @@ Rect picture_rect(Size base, Size window) {
   return {(window.width - w) / 2, (window.height - h) / 2, w, h};
 }
 
+Placement place_picture(Size base, Size room, core::Scale rule) {
+  const Rect whole = picture_rect(base, room), fill = fill_rect(base, room);
+  if (fill.width <= 0) return {};
+  const bool has_whole = whole.width >= base.width && whole.height >= base.height;
+  switch (rule) {
+    case core::Scale::nearest:
+      return {whole, false};
+    case core::Scale::sharp:
+      return {fill, true};
+    case core::Scale::automatic:
+      break;
+  }
+  // Compared on the width: both rectangles have base's proportions.
+  if (has_whole && static_cast<int64_t>(whole.width) * 10 >= static_cast<int64_t>(fill.width) * 9)
+    return {whole, false};
+  return {fill, true};
+}
+
 Size sharp_prescale(Size source, Size shown, int max_side) {
   const auto factor = [max_side](int from, int to, int per_pixel) {
     if (from <= 0 || to <= 0) return 1;

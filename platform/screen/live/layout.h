@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/core/core.h"
 #include "platform/vga/vga.h"
 
 namespace platform::screen::window {
@@ -48,6 +49,18 @@ Rect picture_rect(Size base, Size window);
 // The largest rectangle of base's proportions that fits `window`, centred
 // (VGADEMO_SCALE=sharp). Empty when either is empty.
 Rect fill_rect(Size base, Size window);
+
+// Where VGADEMO_SCALE's `rule` puts a picture of `base` in a room of `room` (device
+// pixels), and whether it takes sharp's smooth step. nearest: picture_rect. sharp:
+// fill_rect, smooth. automatic: the largest whole factor when it fills at least 9/10 of
+// the room's limiting side (the side fill_rect fills), else as sharp; a room smaller than
+// 1x has no whole factor, so it is sharp's too.
+struct Placement {
+  Rect rect;
+  bool smooth = false;
+  friend bool operator==(const Placement&, const Placement&) = default;
+};
+Placement place_picture(Size base, Size room, core::Scale rule);
 
 // The whole factors by which VGADEMO_SCALE=sharp first scales a `source` screen before
 // the linear scaling to `shown`: on each axis twice the final scale rounded up, so the

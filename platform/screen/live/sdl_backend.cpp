@@ -2,7 +2,7 @@
 // (vgademo-window.so): SDL's lifetime, its events as the live screen's, the drawing, the
 // window's size and fullscreen. What it presents is the frame the live screen hands it,
 // in a streaming texture of the mode's own size, which SDL's renderer scales
-// (VGADEMO_SCALE: nearest by whole factors, or sharp) and presents, black around it and
+// (VGADEMO_SCALE: by whole factors, or sharp's one smooth step after them) and presents, black around it and
 // black in text mode. Where no renderer starts it draws on the CPU into the window's
 // surface instead. Which refreshes, what the keys do, pause and title are the live
 // screen's (live.h). It calls nothing of the program that loads it: what it needs comes
@@ -165,7 +165,7 @@ std::set<unsigned> x_keys_down(SDL_Window* window) {
 class SdlWindow final : public Backend {
  public:
   explicit SdlWindow(const WindowRequest& request)
-      : sharp_(request.sharp), surface_only_(request.surface_only), report_(request.report) {
+      : scale_(request.scale), surface_only_(request.surface_only), report_(request.report) {
     start_video();
     usable_ = usable_area();
     first_base_ = base_of(request.first);
@@ -459,12 +459,14 @@ class SdlWindow final : public Backend {
     SDL_Texture* texture = nullptr;
     window::Rect rect;
     if (frame.graphics && frame.pixels && frame.width > 0 && frame.height > 0 && upload(frame, rgb)) {
-      const window::Size base = base_of(frame);
+      const window::Placement place = window::place_picture(base_of(frame), out, scale_);
       texture = screen_;
-      rect = window::picture_rect(base, out);
-      if (sharp_) {
-        const window::Rect fill = window::fill_rect(base, out);
-        if (SDL_Texture* t = prescale(frame, fill)) texture = t, rect = fill;
+      rect = place.rect;
+      if (place.smooth) {
+        if (SDL_Texture* t = prescale(frame, rect))
+          texture = t;
+        else
+          rect = window::picture_rect(base_of(frame), out);
       }
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -525,7 +527,8 @@ class SdlWindow final : public Backend {
     return staging_;
   }
 
-  bool sharp_, surface_only_;
+  core::Scale scale_;
+  bool surface_only_;
   void (*report_)(const std::string&);
   std::optional<Steady::duration> display_period_;
   SDL_Window* window_ = nullptr;

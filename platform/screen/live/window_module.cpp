@@ -66,7 +66,7 @@ std::unique_ptr<Presenter> make_window(std::string_view program, const core::Set
   request.title = std::string(program);
   request.first = vga::adapter().frame();
   request.vsync = settings.vsync;
-  request.sharp = settings.scale == core::Scale::sharp;
+  request.scale = settings.scale;
   request.surface_only = detail::state().surface_only;
   request.report = &report_line;
   std::unique_ptr<live::Backend> backend(open(request, why));

@@ -88,6 +88,49 @@ TEST(WindowLayout, SharpFillsTheLargestFourToThreeAndPrescalesToHalfAPixelOfBlen
         << p.shown.height;
 }
 
+// The picture's box in its room (device pixels) by each rule: windows, fullscreen
+// screens, and the page's stage at device pixel ratios 1, 2 and 2.625.
+TEST(WindowLayout, AutoTakesAWholeFactorThatFillsNineTenthsElseSharp) {
+  using S = platform::core::Scale;
+  struct Case {
+    const char* where;
+    win::Size base, room;
+    S rule;
+    win::Placement expected;
+  };
+  const Case cases[] = {
+      {"first window on 1920 x 1080", {320, 240}, {960, 720}, S::automatic, {{0, 0, 960, 720}}},
+      {"resized window", {320, 240}, {1100, 800}, S::automatic, {{70, 40, 960, 720}}},
+      {"fullscreen 1366 x 768", {320, 240}, {1366, 768}, S::automatic, {{203, 24, 960, 720}}},
+      {"fullscreen 1366 x 768", {640, 480}, {1366, 768}, S::automatic, {{171, 0, 1024, 768}, true}},
+      {"fullscreen 1920 x 1080", {320, 240}, {1920, 1080}, S::automatic,
+       {{240, 0, 1440, 1080}, true}},
+      {"fullscreen 1920 x 1080", {720, 540}, {1920, 1080}, S::automatic, {{240, 0, 1440, 1080}}},
+      // 9/10 exactly is whole; a pixel more of room is not.
+      {"at the line", {320, 240}, {1066, 800}, S::automatic, {{53, 40, 960, 720}}},
+      {"past the line", {320, 240}, {1067, 801}, S::automatic, {{0, 0, 1067, 800}, true}},
+      {"page 1024 x 600 at 1x", {320, 240}, {1012, 437}, S::automatic, {{215, 0, 582, 437}, true}},
+      {"page 1440 x 900 at 1x", {640, 480}, {1428, 737}, S::automatic, {{223, 0, 982, 737}, true}},
+      {"page on 4K at 2x", {640, 480}, {3816, 1834}, S::automatic, {{685, 0, 2445, 1834}, true}},
+      {"page on 4K at 2x", {320, 240}, {3816, 1834}, S::automatic, {{788, 77, 2240, 1680}}},
+      {"page 800 x 336 at 2.625x", {320, 240}, {2100, 882}, S::automatic,
+       {{462, 0, 1176, 882}, true}},
+      {"page 400 x 312 at 2.625x", {320, 240}, {1050, 819}, S::automatic, {{45, 49, 960, 720}}},
+      {"smaller than 1x", {320, 240}, {300, 300}, S::automatic, {{0, 37, 300, 225}, true}},
+      {"nearest keeps whole factors", {640, 480}, {1366, 768}, S::nearest, {{363, 144, 640, 480}}},
+      {"nearest below 1x", {320, 240}, {300, 300}, S::nearest, {{0, 37, 300, 225}}},
+      {"sharp always fills", {320, 240}, {1100, 800}, S::sharp, {{17, 0, 1066, 800}, true}},
+      {"no room", {320, 240}, {0, 600}, S::automatic, {}},
+  };
+  for (const Case& c : cases) {
+    const win::Placement got = win::place_picture(c.base, c.room, c.rule);
+    EXPECT_EQ(got, c.expected) << c.where << ": " << c.base.width << " x " << c.base.height
+                               << " in " << c.room.width << " x " << c.room.height << " gave "
+                               << got.rect.x << "," << got.rect.y << " " << got.rect.width
+                               << " x " << got.rect.height << (got.smooth ? " smooth" : "");
+  }
+}
+
 TEST(WindowLayout, PictureTakesTheLargestWholeScaleCentredElseShrinksToFit) {
   struct Case {
     win::Size base, window;

@@ -424,6 +424,80 @@ TEST_F(Window, AResizedWindowKeepsTheWholeScaleCentredInBlack) {
         << x << "," << y;
 }
 
+// VGADEMO_SCALE=auto once the window is no longer its first size: a resized window and
+// the fullscreen screen take the whole factor that fills 9/10 of the limiting side, else
+// sharp's fill. The picture's box is the layout's, every screen pixel that has a whole
+// window pixel to itself shows its exact colour, and around it all is black.
+TEST_F(Window, AutoFillsAResizedOrFullscreenWindowSharplyWithExactColours) {
+  struct Case {
+    const char* what;
+    ModeId mode;
+    win::Size size;  // {0, 0}: F11
+    win::Rect picture;
+    bool smooth;
+  };
+  const Case cases[] = {
+      {"a laptop's 1366 x 768, 640 x 480", ModeId::vga_640x480x16, {1366, 768},
+       {171, 0, 1024, 768}, true},
+      {"1366 x 768, 320 x 200 at 3x", ModeId::vga_320x200x256, {1366, 768}, {203, 24, 960, 720},
+       false},
+      {"fullscreen 1920 x 1080, 320 x 200", ModeId::vga_320x200x256, {0, 0}, {240, 0, 1440, 1080},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string title = "window-auto";
+    Capture shown;
+    const int code = run_with(settings(), title, [&] {
+      draw_fixture(c.mode);
+      refreshes(2);
+      if (c.size.width == 0) {
+        push_key(SDL_KEYDOWN, SDLK_F11);
+      } else {
+        const std::string id = window_id(title);
+        ASSERT_FALSE(id.empty());
+        // At the top left, so the whole window is on the screen that xwd reads.
+        shell("xdotool windowmove --sync " + id + " 0 0 windowsize --sync " + id + " " +
+              std::to_string(c.size.width) + " " + std::to_string(c.size.height));
+      }
+      refreshes(4);
+      shown = capture(c.size.width == 0 ? "" : title, dir_.path());
+    });
+    ASSERT_EQ(code, 0);
+    const auto& info = vga::mode_info(c.mode);
+    const win::Size room{shown.width, shown.height};
+    ASSERT_EQ(room, (c.size.width ? c.size : win::Size{1920, 1080})) << room.width << " x " << room.height;
+    ASSERT_EQ(win::place_picture(win::base_size(info.width, info.height, info.aspect), room,
+                                 core::Scale::automatic),
+              (win::Placement{c.picture, c.smooth}));
+    vga::adapter().set_mode(c.mode);
+    draw_fixture(c.mode);
+    const auto rgb = screen::rgb8_palette(vga::adapter().frame());
+    const screen::Rgb8 black{0, 0, 0};
+    int wrong = 0, checked = 0, not_black = 0;
+    for (int oy = 0; oy < shown.height; ++oy)
+      for (int ox = 0; ox < shown.width; ++ox) {
+        const int px = ox - c.picture.x, py = oy - c.picture.y;
+        if (px < 0 || py < 0 || px >= c.picture.width || py >= c.picture.height) {
+          not_black += shown.at(ox, oy) != black;
+          continue;
+        }
+        // The screen pixel whose span holds this window pixel whole, if one does.
+        const int x = px * info.width / c.picture.width, y = py * info.height / c.picture.height;
+        if ((px + 1) * info.width > (x + 1) * c.picture.width ||
+            (py + 1) * info.height > (y + 1) * c.picture.height)
+          continue;
+        ++checked;
+        if (shown.at(ox, oy) != rgb[fixture_value(x, y, info.colours)] && ++wrong <= 3)
+          ADD_FAILURE() << "window pixel " << ox << "," << oy << " of screen pixel " << x << ","
+                        << y;
+      }
+    EXPECT_EQ(wrong, 0) << "of " << checked;
+    EXPECT_GT(checked, info.width * info.height / 3);
+    EXPECT_EQ(not_black, 0) << "the letterbox is not black";
+  }
+}
+
 // Whether the window asks to be fullscreen. (Xvfb has no window manager to grant it, so
 // the size it then takes is the layout tests' business.)
 bool fullscreen() {
@@ -438,7 +512,9 @@ TEST_F(Window, F11AndAltEnterToggleFullscreen) {
   const std::string title = "window-full";
   std::vector<bool> states;
   Capture after, full;
-  const int code = run_with(settings(), title, [&] {
+  auto s = settings();
+  s.scale = core::Scale::nearest;
+  const int code = run_with(s, title, [&] {
     draw_fixture(ModeId::vga_320x200x256);
     refreshes(2);
     states.push_back(fullscreen());
@@ -466,7 +542,7 @@ TEST_F(Window, F11AndAltEnterToggleFullscreen) {
   EXPECT_EQ(after.at(958, 718), rgb[fixture_value(319, 199, 256)]);
 
   // Fullscreen, with no window manager to grant it: the picture fills the screen at the
-  // largest whole scale, 1280 x 960 from (320, 60), every edge in view, black around.
+  // largest whole scale (nearest), 1280 x 960 from (320, 60), every edge in view, black around.
   ASSERT_EQ(full.width, 1920);
   ASSERT_EQ(full.height, 1080);
   const screen::Rgb8 black{0, 0, 0};
