@@ -1,7 +1,8 @@
 // The window's CPU per presented refresh, on a display (Xvfb in CI: scripts/bench.sh
 // starts one of 3840 x 2160 when DISPLAY is not set): the 320 x 200 screen shown in a
 // window of 1920 x 1080 and of 3840 x 2160, through SDL's renderer ("ours") beside the
-// window's surface drawn on the CPU ("surface", the path used where no renderer starts).
+// window's surface drawn on the CPU ("surface", the path used where no renderer starts);
+// sharp, and the crt look, each on its own.
 //
 // The time is the whole process's CPU (a GL driver may draw on threads of its own), per
 // refresh, on the real clock without vsync, so every refresh is presented.
@@ -32,7 +33,7 @@ void busy_screen() {
   a.load_dac_block(0, 256, table.data());
 }
 
-void Present(benchmark::State& state, int w, int h, bool surface, bool sharp) {
+void Present(benchmark::State& state, int w, int h, bool surface, bool sharp, bool crt) {
   if (!display_available()) {
     state.SkipWithError("no display (run under xvfb-run -s '-screen 0 3840x2160x24')");
     return;
@@ -42,6 +43,7 @@ void Present(benchmark::State& state, int w, int h, bool surface, bool sharp) {
   settings.clock = core::ClockMode::real;
   settings.vsync = false;
   settings.scale = sharp ? core::Scale::sharp : core::Scale::nearest;
+  settings.look = crt ? core::Look::crt : core::Look::flat;
   screen::window::set_surface_only(surface);
   const int code = run_with(settings, "bench", [&] {
     busy_screen();
@@ -58,19 +60,21 @@ void Present(benchmark::State& state, int w, int h, bool surface, bool sharp) {
 void register_all() {
   struct Run {
     const char* name;
-    bool surface, sharp;
+    bool surface, sharp, crt;
   };
   // "PresentSharp..." is a figure of its own: sharp has no surface path to compare with.
-  const Run runs[] = {{"Present%s/ours", false, false},
-                      {"Present%s/surface", true, false},
-                      {"PresentSharp%s/ours", false, true}};
+  // "PresentCrt..." is compared with sharp, the other picture that fills the screen.
+  const Run runs[] = {{"Present%s/ours", false, false, false},
+                      {"Present%s/surface", true, false, false},
+                      {"PresentSharp%s/ours", false, true, false},
+                      {"PresentCrt%s/ours", false, false, true}};
   for (const auto& [w, h] : {std::pair{1920, 1080}, {3840, 2160}}) {
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
     for (const Run& r : runs) {
       char name[64];
       std::snprintf(name, sizeof name, r.name, size.c_str());
       benchmark::RegisterBenchmark(
-          name, [w = w, h = h, r](benchmark::State& st) { Present(st, w, h, r.surface, r.sharp); })
+          name, [w = w, h = h, r](benchmark::State& st) { Present(st, w, h, r.surface, r.sharp, r.crt); })
           ->Iterations(140)
           ->MeasureProcessCPUTime()
           ->Unit(benchmark::kMicrosecond);

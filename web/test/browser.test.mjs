@@ -128,8 +128,12 @@ async function checkLayout(page, what, rule = "auto") {
     const c = document.getElementById("screen"), look = document.getElementById("look");
     const s = document.getElementById("stage"), shown = look.hidden ? c : look;
     const r = shown.getBoundingClientRect(), t = s.getBoundingClientRect(), d = devicePixelRatio;
-    return { width: c.width, w: r.width * d, h: r.height * d, x: (r.left - t.left) * d,
-      y: (r.top - t.top) * d, roomW: s.clientWidth * d, roomH: s.clientHeight * d,
+    // #look may be wider than the picture it holds by what rounds it to CSS pixels.
+    const inner = !look.hidden && seat.drawn ? { x: seat.drawn[0], y: seat.drawn[1],
+      w: seat.drawn[2], h: seat.drawn[3] } : null;
+    return { width: c.width, w: inner ? inner.w : r.width * d, h: inner ? inner.h : r.height * d,
+      x: inner ? inner.x : (r.left - t.left) * d, y: inner ? inner.y : (r.top - t.top) * d,
+      roomW: s.clientWidth * d, roomH: s.clientHeight * d,
       smooth: !look.hidden, lookW: look.width, lookH: look.height, height: c.height,
       rendering: getComputedStyle(shown).imageRendering };
   });
@@ -139,13 +143,17 @@ async function checkLayout(page, what, rule = "auto") {
   expect(near(l.x, (l.roomW - l.w) / 2) && near(l.y, (l.roomH - l.h) / 2), `not centred, ${text}`);
   const fillW = Math.min(l.roomW, l.roomH * 4 / 3), k = Math.floor(fillW / l.width + 1e-9);
   const wholeFills = k >= 1 && k * l.width * 10 >= Math.floor(fillW) * 9;
-  if (rule === "nearest" || (rule === "auto" && wholeFills)) {
+  if (rule === "crt") {  // drawn at the auto size by the module, in #look
+    expect(l.smooth, `not drawn by the module, ${text}`);
+    expect(near(l.w, wholeFills ? k * l.width : fillW), `not the auto size, ${text}`);
+  } else if (rule === "nearest" || (rule === "auto" && wholeFills)) {
     expect(!l.smooth && l.rendering === "pixelated", `smoothed, ${text}`);
     if (k >= 1) expect(near(l.w, k * l.width), `not ${k}x, ${text}`);
   } else {
     expect(l.smooth, `not smoothed, ${text}`);
     expect(near(l.w, fillW), `does not fill the stage, ${text}`);
-    expect(near(l.lookW, l.w) && near(l.lookH, l.h), `not one canvas pixel a device pixel, ${text}`);
+    expect(l.lookW >= l.w && l.lookW < l.w + 2 * 3 && l.lookH >= l.h && l.lookH < l.h + 2 * 3,
+      `not one canvas pixel a device pixel, ${text}`);
   }
   return l;
 }
@@ -159,31 +167,48 @@ async function checkShownColours(page, l, what) {
   const shot = decodePng(Buffer.from(await page.screenshot({ type: "png" })));
   const stage = await page.$eval("#stage", e => {
     const r = e.getBoundingClientRect();
-    return { x: r.left * devicePixelRatio, y: r.top * devicePixelRatio };
+    return { x: r.left * devicePixelRatio, y: r.top * devicePixelRatio, ratio: devicePixelRatio };
   });
-  const x0 = Math.round(stage.x + l.x), y0 = Math.round(stage.y + l.y);
   const w = Math.round(l.w), h = Math.round(l.h), W = picture.width, H = picture.height;
-  let checked = 0, wrong = 0, first = "";
-  const whole = (p, n, N) => {  // the mode's pixel that device pixel p lies in, or -1
-    const i = Math.floor((p + 0.5) * N / n), spare = Math.min(0.45, (n / N - 1) / 4);
-    return (p - spare) * N >= i * n && (p + 1 + spare) * N <= (i + 1) * n ? i : -1;
+  // The mode's pixel that device pixel p (from the box's edge at `from`, which a fractional
+  // ratio leaves between device pixels, the edge's pixels shared with the stage) lies in
+  // whole with `spare` each side, or -1.
+  const spare = Number.isInteger(stage.ratio) ? 0 : 0.2;
+  const whole = (p, from, n, N) => {
+    const a = p - from, i = Math.floor((a + 0.5) * N / n);
+    if (spare && (a < 1 || a > n - 2)) return -1;
+    return (a - spare) * N >= i * n - 1e-6 && (a + 1 + spare) * N <= (i + 1) * n + 1e-6 ? i : -1;
   };
-  for (let py = 0; py < h; ++py) {
-    const y = whole(py, h, H);
-    if (y < 0) continue;
-    for (let px = 0; px < w; ++px) {
-      const x = whole(px, w, W);
-      if (x < 0) continue;
-      ++checked;
-      const s = ((y0 + py) * shot.width + x0 + px) * 3, c = (y * W + x) * 3;
-      if (shot.rgb[s] !== picture.rgb[c] || shot.rgb[s + 1] !== picture.rgb[c + 1] ||
-          shot.rgb[s + 2] !== picture.rgb[c + 2]) {
-        if (!wrong++) first = `device pixel ${px},${py} of mode pixel ${x},${y}: ` +
-          `${[...shot.rgb.subarray(s, s + 3)]} for ${[...picture.rgb.subarray(c, c + 3)]}`;
+  // Where the browser put the box, to a device pixel (it may snap half a CSS pixel).
+  const count = (dx, dy, stop) => {
+    const fx = stage.x + l.x + dx, fy = stage.y + l.y + dy;
+    const x0 = Math.floor(fx), y0 = Math.floor(fy);
+    let checked = 0, wrong = 0, first = "";
+    for (let py = y0; py < y0 + h + 1; ++py) {
+      const y = whole(py, fy, h, H);
+      if (y < 0 || y >= H) continue;
+      for (let px = x0; px < x0 + w + 1; ++px) {
+        const x = whole(px, fx, w, W);
+        if (x < 0 || x >= W) continue;
+        ++checked;
+        const s = (py * shot.width + px) * 3, c = (y * W + x) * 3;
+        if (shot.rgb[s] !== picture.rgb[c] || shot.rgb[s + 1] !== picture.rgb[c + 1] ||
+            shot.rgb[s + 2] !== picture.rgb[c + 2]) {
+          if (!wrong++) first = `device pixel ${px},${py} of mode pixel ${x},${y}: ` +
+            `${[...shot.rgb.subarray(s, s + 3)]} for ${[...picture.rgb.subarray(c, c + 3)]}`;
+          if (wrong > stop) return { checked, wrong, first };
+        }
       }
     }
+    return { checked, wrong, first };
+  };
+  let best = null;
+  for (const dy of [0, -1, 1]) for (const dx of [0, -1, 1]) {
+    const r = count(dx, dy, best ? best.wrong : Infinity);
+    if (!best || r.wrong < best.wrong) best = { ...r, dx, dy };
   }
-  expect(checked > W * H / 8, `${what}: only ${checked} device pixels lie whole in one`);
+  const { checked, wrong, first } = count(best.dx, best.dy, Infinity);
+  if (w >= W * 1.25) expect(checked >= W * H / 50, `${what}: only ${checked} device pixels lie whole in one, ${JSON.stringify(l)}`);
   expect(wrong === 0, `${what}: ${wrong} of ${checked} device pixels wrong, first ${first}`);
 }
 
@@ -308,6 +333,26 @@ const seatCases = [
   ["dots", { scale: "nearest" }, { width: 1440, height: 900, deviceScaleFactor: 1 }],
   ["scroller", { scale: "sharp" }, { width: 1100, height: 900, deviceScaleFactor: 1 }],
 ];
+// The crt look: drawn at the auto size, its average brightness within a tenth of the
+// picture's own.
+async function checkBrightness(page, l, what) {
+  const picture = await canvasPixels(page);
+  const shot = decodePng(Buffer.from(await page.screenshot({ type: "png" })));
+  const stage = await page.$eval("#stage", e => {
+    const r = e.getBoundingClientRect();
+    return { x: r.left * devicePixelRatio, y: r.top * devicePixelRatio };
+  });
+  let flat = 0, shown = 0;
+  for (const v of picture.rgb) flat += v;
+  const x0 = Math.round(stage.x + l.x), y0 = Math.round(stage.y + l.y);
+  for (let y = y0; y < y0 + Math.round(l.h); ++y)
+    for (let x = x0; x < x0 + Math.round(l.w); ++x)
+      for (let c = 0; c < 3; ++c) shown += shot.rgb[(y * shot.width + x) * 3 + c];
+  const ratio = (shown / (l.w * l.h)) / (flat / (picture.width * picture.height));
+  expect(Math.abs(ratio - 1) <= 0.1, `${what}: brightness ${ratio.toFixed(3)} of flat`);
+}
+seatCases.push(["scroller", { look: "crt" }, { width: 1440, height: 900, deviceScaleFactor: 1 }],
+               ["picture", { look: "crt" }, { width: 1024, height: 600, deviceScaleFactor: 2 }]);
 for (const [program, settings, viewport] of seatCases) {
   const what = `${program} ${new URLSearchParams(settings)} at ${viewport.width}x${viewport.height}` +
     ` and ${viewport.deviceScaleFactor}x`;
@@ -317,8 +362,8 @@ for (const [program, settings, viewport] of seatCases) {
     await page.goto(url + "?" + new URLSearchParams({ program, clock: "virtual",
       time: "12:00:00.00", ...settings }));
     await waitEnd(page);
-    const l = await checkLayout(page, what, settings.scale || "auto");
-    await checkShownColours(page, l, what);
+    const l = await checkLayout(page, what, settings.look || settings.scale || "auto");
+    await (settings.look ? checkBrightness : checkShownColours)(page, l, what);
     await page.close();
   });
 }

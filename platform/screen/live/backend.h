@@ -85,6 +85,7 @@ struct WindowRequest {
   vga::FrameView first;  // the screen as the window opens: its mode sizes the first window
   bool vsync = true;
   core::Scale scale = core::Scale::automatic;  // VGADEMO_SCALE
+  core::Look look = core::Look::flat;          // VGADEMO_LOOK
   bool surface_only = false;  // draw on the CPU (the benchmark's comparison)
   // Says one line to the user, as core::report does.
   void (*report)(const std::string& line) = nullptr;

@@ -77,6 +77,41 @@ Size sharp_prescale(Size source, Size shown, int max_side);
 void draw_picture(const vga::FrameView& frame, const std::array<uint32_t, 256>& colours,
                   uint32_t black, Rect rect, uint32_t* dest, Size size, int pitch);
 
+// 32-bit pixels as a back end holds them: where each channel's byte is (its bit shift),
+// and what is or'ed into every pixel (the page's opaque alpha). The window's XRGB8888 by
+// default; the page's RGBA bytes are {0, 8, 16, 0xff000000}.
+struct PixelFormat {
+  int red = 16, green = 8, blue = 0;
+  uint32_t opaque = 0;
+};
+inline uint32_t pack(PixelFormat f, uint8_t r, uint8_t g, uint8_t b) {
+  return f.opaque | (uint32_t{r} << f.red) | (uint32_t{g} << f.green) | (uint32_t{b} << f.blue);
+}
+
+// Sharp's rule drawn on the CPU (the page's smooth step; the window's renderer does its
+// own): `frame` filling all of `size`, each pixel value v as colours[v] (packed in the
+// destination's format, opaque included), every window pixel that lies within one screen
+// pixel exactly its colour, and the one window pixel that an edge between two screen
+// pixels crosses their blend by the share of it each covers. Text mode is black.
+void draw_sharp(const vga::FrameView& frame, const std::array<uint32_t, 256>& colours,
+                PixelFormat format, Size size, uint32_t* dest, int pitch);
+
+// VGADEMO_LOOK=crt, one description for the window and the page: `frame` filling `size`
+// (the picture at the auto size) as a monitor of the time showed it. Columns as sharp's;
+// down, the adapter's scan lines (two for each row of a mode of 240 rows or fewer,
+// double-scanned as the adapter did), each a beam whose height grows with its
+// brightness, so the dark gap between two lines is narrower where they are bright; a
+// faint aperture mask of red, green and blue stripes, one window column each; and every
+// level lifted by what the gaps and the mask take, so the picture's average brightness
+// stays near flat's (bright levels saturate first). Screenshots and recordings never go
+// through here.
+void draw_crt(const vga::FrameView& frame, const std::array<uint32_t, 256>& colours,
+              PixelFormat format, Size size, uint32_t* dest, int pitch);
+// The scan lines crt draws for a mode of `height` rows.
+inline int crt_scan_lines(int height) {
+  return height <= 240 ? height * 2 : height;
+}
+
 // Called just after the live screen has put a refresh on the display, with the
 // refresh's index and the steady clock then. Tests of the pacing set it; an empty
 // function clears it.

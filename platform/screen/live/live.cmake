@@ -7,7 +7,7 @@
 # installed) and takes nothing from the executable: the live screen hands it all it needs.
 set(live_sources live/live_screen.cpp live/keyboard.cpp live/pacing.cpp)
 
-vgademo_library(vgademo_window_layout SOURCES live/layout.cpp DEPS)
+vgademo_library(vgademo_window_layout SOURCES live/layout.cpp live/look.cpp DEPS)
 set_target_properties(vgademo_window_layout PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 if(EMSCRIPTEN)

@@ -165,7 +165,7 @@ std::set<unsigned> x_keys_down(SDL_Window* window) {
 class SdlWindow final : public Backend {
  public:
   explicit SdlWindow(const WindowRequest& request)
-      : scale_(request.scale), surface_only_(request.surface_only), report_(request.report) {
+      : scale_(request.scale), look_(request.look), surface_only_(request.surface_only), report_(request.report) {
     start_video();
     usable_ = usable_area();
     first_base_ = base_of(request.first);
@@ -188,7 +188,7 @@ class SdlWindow final : public Backend {
 
   ~SdlWindow() override {
     if (staging_) SDL_FreeSurface(staging_);
-    for (SDL_Texture* t : {screen_, prescaled_})
+    for (SDL_Texture* t : {screen_, prescaled_, crt_})
       if (t) SDL_DestroyTexture(t);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
@@ -413,8 +413,7 @@ class SdlWindow final : public Backend {
       if (!screen_) return render_failed("texture");
       SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
     }
-    std::array<uint32_t, 256> colours{};
-    for (size_t i = 0; i < colours.size(); ++i) colours[i] = xrgb(rgb[i]);
+    const std::array<uint32_t, 256> colours = xrgb_colours(rgb);
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(screen_, nullptr, &pixels, &pitch) != 0) return render_failed("texture");
@@ -453,12 +452,48 @@ class SdlWindow final : public Backend {
     return prescaled_;
   }
 
+  static bool has_picture(const vga::FrameView& frame) {
+    return frame.graphics && frame.pixels && frame.width > 0 && frame.height > 0;
+  }
+
+  static std::array<uint32_t, 256> xrgb_colours(const std::array<Rgb8, 256>& rgb) {
+    std::array<uint32_t, 256> colours{};
+    for (size_t i = 0; i < colours.size(); ++i) colours[i] = xrgb(rgb[i]);
+    return colours;
+  }
+
+  // VGADEMO_LOOK=crt: the picture drawn on the CPU at its shown size (layout.h's
+  // draw_crt, which the page draws with too), into a texture copied one to one.
+  SDL_Texture* crt(const vga::FrameView& frame, const std::array<Rgb8, 256>& rgb, window::Rect rect) {
+    const window::Size size{rect.width, rect.height};
+    if (!crt_ || crt_size_ != size) {
+      if (crt_) SDL_DestroyTexture(crt_);
+      crt_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                               size.width, size.height);
+      crt_size_ = size;
+      if (!crt_) {
+        render_failed("crt texture (drawn flat instead)");
+        return nullptr;
+      }
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(crt_, nullptr, &pixels, &pitch) != 0) return nullptr;
+    window::draw_crt(frame, xrgb_colours(rgb), {}, size, static_cast<uint32_t*>(pixels), pitch / 4);
+    SDL_UnlockTexture(crt_);
+    return crt_;
+  }
+
   void render(const vga::FrameView& frame, const std::array<Rgb8, 256>& rgb) {
     window::Size out;
     SDL_GetRendererOutputSize(renderer_, &out.width, &out.height);
     SDL_Texture* texture = nullptr;
     window::Rect rect;
-    if (frame.graphics && frame.pixels && frame.width > 0 && frame.height > 0 && upload(frame, rgb)) {
+    if (look_ == core::Look::crt && has_picture(frame)) {
+      rect = window::place_picture(base_of(frame), out, core::Scale::automatic).rect;
+      if (rect.width > 0) texture = crt(frame, rgb, rect);
+    }
+    if (!texture && has_picture(frame) && upload(frame, rgb)) {
       const window::Placement place = window::place_picture(base_of(frame), out, scale_);
       texture = screen_;
       rect = place.rect;
@@ -499,7 +534,10 @@ class SdlWindow final : public Backend {
       return;
     }
     const window::Size size{surface->w, surface->h};
-    const window::Rect rect = window::picture_rect(base_of(frame), size);
+    // No smooth step here: sharp's fill is drawn at whole factors instead.
+    const bool crt = look_ == core::Look::crt && has_picture(frame);
+    const window::Rect rect = crt ? window::place_picture(base_of(frame), size, core::Scale::automatic).rect
+                                  : window::picture_rect(base_of(frame), size);
     const bool direct = surface->format->BytesPerPixel == 4;
     SDL_Surface* target = direct ? surface : staging(size);
     if (!target) return;
@@ -508,8 +546,18 @@ class SdlWindow final : public Backend {
       colours[i] = SDL_MapRGB(target->format, rgb[i].red, rgb[i].green, rgb[i].blue);
     const uint32_t black = SDL_MapRGB(target->format, 0, 0, 0);
     if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-    window::draw_picture(frame, colours, black, rect, static_cast<uint32_t*>(target->pixels), size,
-                         target->pitch / 4);
+    auto* pixels = static_cast<uint32_t*>(target->pixels);
+    const int pitch = target->pitch / 4;
+    if (crt && rect.width > 0) {
+      const vga::FrameView none{};
+      window::draw_picture(none, colours, black, {}, pixels, size, pitch);
+      const window::PixelFormat format{target->format->Rshift, target->format->Gshift,
+                                       target->format->Bshift, 0};
+      window::draw_crt(frame, colours, format, {rect.width, rect.height},
+                       pixels + static_cast<std::ptrdiff_t>(rect.y) * pitch + rect.x, pitch);
+    } else {
+      window::draw_picture(frame, colours, black, rect, pixels, size, pitch);
+    }
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     if (!direct) SDL_BlitSurface(target, nullptr, surface, nullptr);
     SDL_UpdateWindowSurface(window_);
@@ -528,13 +576,14 @@ class SdlWindow final : public Backend {
   }
 
   core::Scale scale_;
+  core::Look look_;
   bool surface_only_;
   void (*report_)(const std::string&);
   std::optional<Steady::duration> display_period_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture *screen_ = nullptr, *prescaled_ = nullptr;
-  window::Size screen_size_, prescaled_size_;
+  SDL_Texture *screen_ = nullptr, *prescaled_ = nullptr, *crt_ = nullptr;
+  window::Size screen_size_, prescaled_size_, crt_size_;
   int max_texture_side_ = 8192;
   SDL_Surface* staging_ = nullptr;
   window::Size usable_, first_base_, first_size_, windowed_;

@@ -9,12 +9,19 @@
 //   state(name)                                 "running", "paused" or "fast", at each
 //                                               change (optional)
 //   keys(text)                                  F1's list of the keys (optional)
+//   room()                                      the stage's [width, height] in device
+//                                               pixels (optional)
+//   look(rgba, x, y, width, height)             the picture as shown there, drawn here at
+//                                               its device size where the page cannot show
+//                                               the canvas as it is (sharp's smooth step,
+//                                               the crt look); null when it can (optional)
 //   nextEvent()                                 the next event as a string, "" when none:
 //     "press FLAGS KEY"  a key went down: FLAGS of a (Alt), c (Ctrl), r (repeat), or "-";
 //                        KEY the DOM's key name ("Escape", "F5", "p")
 //     "release KEY"      a key came up
 //     "text CHARS"       what a key typed
 //     "hidden", "visible", "blur"  the tab was left or came back; the page lost the keys
+//     "redraw"           the stage changed size
 //
 // A hidden tab holds the run as a pause does (the live screen's hold), and after either
 // the pacer starts afresh, so nothing races to catch up. On the virtual clock the run
@@ -46,6 +53,18 @@ EM_JS(int, page_keys, (const char* text), {
   if (!Module.page.keys) return 0;
   Module.page.keys(UTF8ToString(text));
   return 1;
+});
+EM_JS(int, page_room, (int* size), {
+  if (!Module.page.room) return 0;
+  const r = Module.page.room();
+  HEAP32[size >> 2] = r[0];
+  HEAP32[(size >> 2) + 1] = r[1];
+  return 1;
+});
+EM_JS(void, page_look, (const uint32_t* rgba, int x, int y, int width, int height), {
+  if (!Module.page.look) return;
+  Module.page.look(rgba ? HEAPU8.subarray(rgba, rgba + width * height * 4) : null, x, y, width,
+                   height);
 });
 EM_JS(int, page_next_event, (char* buffer, int size), {
   const e = Module.page.nextEvent();
@@ -112,6 +131,8 @@ kb::Press press_of(std::string_view flags, std::string_view key) {
 
 class PageBackend final : public Backend {
  public:
+  PageBackend(core::Scale scale, core::Look look) : scale_(scale), look_(look) {}
+
   Presented present(const vga::FrameView& frame, const std::array<Rgb8, 256>& rgb,
                     uint64_t index) override {
     if (!frame.graphics) {
@@ -127,6 +148,7 @@ class PageBackend final : public Backend {
         rgba_[i * 4 + 3] = 255;
       }
       page_show(rgba_.data(), frame.width, frame.height, 1, static_cast<double>(index));
+      show_look(frame, rgb);
     }
     const auto now = Steady::now();
     return {now, now};
@@ -155,6 +177,30 @@ class PageBackend final : public Backend {
   bool keeps_last_picture() const override { return true; }
 
  private:
+  // The picture at its device size where the canvas alone cannot show it: the same
+  // drawing as the window's (layout.h).
+  void show_look(const vga::FrameView& frame, const std::array<Rgb8, 256>& rgb) {
+    int room[2] = {0, 0};
+    if (!page_room(room)) return;
+    const bool crt = look_ == core::Look::crt;
+    const window::Placement place =
+        window::place_picture(window::base_size(frame.width, frame.height, frame.aspect),
+                              {room[0], room[1]}, crt ? core::Scale::automatic : scale_);
+    const window::Rect r = place.rect;
+    if ((!crt && !place.smooth) || r.width <= 0) {
+      page_look(nullptr, 0, 0, 0, 0);
+      return;
+    }
+    constexpr window::PixelFormat kRgba{0, 8, 16, 0xff000000u};
+    std::array<uint32_t, 256> colours{};
+    for (size_t i = 0; i < colours.size(); ++i)
+      colours[i] = window::pack(kRgba, rgb[i].red, rgb[i].green, rgb[i].blue);
+    look_pixels_.resize(static_cast<size_t>(r.width) * static_cast<size_t>(r.height));
+    (crt ? window::draw_crt : window::draw_sharp)(frame, colours, kRgba, {r.width, r.height},
+                                                  look_pixels_.data(), r.width);
+    page_look(look_pixels_.data(), r.x, r.y, r.width, r.height);
+  }
+
   static std::optional<Event> event_of(std::string_view e) {
     using T = Event::Type;
     const auto word = [&e] {
@@ -177,10 +223,14 @@ class PageBackend final : public Backend {
     if (what == "hidden") return Event{T::hidden};
     if (what == "visible") return Event{T::visible};
     if (what == "blur") return Event{T::focus_lost};
+    if (what == "redraw") return Event{T::redraw};
     return std::nullopt;
   }
 
+  core::Scale scale_;
+  core::Look look_;
   std::vector<uint8_t> rgba_;
+  std::vector<uint32_t> look_pixels_;
 };
 
 }  // namespace
@@ -190,7 +240,8 @@ class PageBackend final : public Backend {
 namespace platform::screen {
 
 std::unique_ptr<Presenter> make_window(std::string_view program, const core::Settings& settings) {
-  return std::make_unique<live::LiveScreen>(std::make_unique<live::PageBackend>(),
+  return std::make_unique<live::LiveScreen>(
+      std::make_unique<live::PageBackend>(settings.scale, settings.look),
                                             live::options_for(program, settings));
 }
 

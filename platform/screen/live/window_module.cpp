@@ -67,6 +67,7 @@ std::unique_ptr<Presenter> make_window(std::string_view program, const core::Set
   request.first = vga::adapter().frame();
   request.vsync = settings.vsync;
   request.scale = settings.scale;
+  request.look = settings.look;
   request.surface_only = detail::state().surface_only;
   request.report = &report_line;
   std::unique_ptr<live::Backend> backend(open(request, why));
