@@ -90,6 +90,12 @@ void RealTimePacer::set_rate(double rate) {
   resync();
 }
 
+void RealTimePacer::align(Nanos virtual_now, int64_t real_ns) {
+  virtual_origin_ = virtual_now;
+  real_origin_ = real_ns;
+  synced_ = true;
+}
+
 void RealTimePacer::resync() {
   virtual_origin_ = last_virtual_;
   real_origin_ = steady_ns();

@@ -78,6 +78,9 @@ class RealTimePacer : public Pacer {
   void set_rate(double rate);
   double rate() const { return rate_; }
   void resync();
+  // Virtual time `virtual_now` is due at `real_ns` (steady_clock ns), at the rate set: a
+  // presenter that follows the display's refreshes sets when the next refresh comes.
+  void align(Nanos virtual_now, int64_t real_ns);
   // When virtual time `virtual_now` is due in real time (steady_clock ns), as things
   // stand: a window with vsync asks this of the next refresh.
   int64_t due(Nanos virtual_now) const;

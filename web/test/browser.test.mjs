@@ -368,6 +368,57 @@ for (const [program, settings, viewport] of seatCases) {
   });
 }
 
+// rate=display: each refresh held for the same whole number of the display's frames (one
+// at headless Chromium's 60 Hz), every refresh seen once and in order, and the whole
+// scroller run longer by the ratio the player names.
+await check("rate=display: a whole scroller run at the display's rate, each refresh seen once", async () => {
+  const page = await open({ program: "scroller", clock: "real", rate: "display" }, () => {
+    // What each of the display's frames shows: the newest refresh put on the canvas.
+    window.seen = [];
+    const frame = () => {
+      const p = window.vgademoRun?.presents;
+      if (p?.length) window.seen.push(p.at(-1)[0]);
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+  });
+  // The player names the display's rate and the speed it gives, as the title does.
+  await page.waitForFunction(() => /Hz: speed/.test(document.title), { timeout: 30000 });
+  const { status, title } = await page.evaluate(() => ({ title: document.title,
+    status: document.getElementById("status").textContent }));
+  expect(/^scroller \([\d.]+ Hz: speed [\d.]+\)$/.test(title) &&
+         status === "running, " + title.slice(10, -1), `title '${title}', player '${status}'`);
+  const end = await waitEnd(page, 180000);
+  expect(end.code === 0, `exit ${end.code}`);
+  const { shown, seen, hz } = await page.evaluate(() => ({
+    shown: vgademoRun.presents.slice(1), seen: window.seen, hz: displayHz() }));
+  const steps = shown.slice(1).map((p, i) => p[0] - shown[i][0]);
+  expect(steps.every(s => s === 1), `refreshes not presented: steps ${[...new Set(steps)]}`);
+  const perRefresh = [1, 2, 3, 4].reduce((b, n) =>
+    Math.abs(hz / n - 70.086) < Math.abs(hz / b - 70.086) ? n : b, 1);
+  // The frames while it ran (past the first second): each refresh on perRefresh frames
+  // one after the other, then the next.
+  const first = seen.findIndex(i => i >= 70), last = seen.indexOf(shown.at(-1)[0]);
+  const runs = [];
+  for (let i = first; i < last; ++i) {
+    if (i > first && seen[i] === seen[i - 1]) ++runs.at(-1).frames;
+    else runs.push({ refresh: seen[i], frames: 1 });
+  }
+  const uneven = runs.slice(1, -1).filter((r, i) => r.frames !== perRefresh ||
+                                                    r.refresh !== runs[i].refresh + 1).length;
+  expect(uneven <= runs.length / 100,
+    `${uneven} of ${runs.length} refreshes not on ${perRefresh} frames after the one before: ` +
+    JSON.stringify(runs.filter(r => r.frames !== perRefresh).slice(0, 5)));
+  const speed = hz / perRefresh / 70.086;
+  const wall = (shown.at(-1)[1] - shown[0][1]) / 1000;
+  const virtual = (shown.at(-1)[0] - shown[0][0]) / 70.086;
+  expect(Math.abs(wall * speed / virtual - 1) < 0.02,
+    `${wall.toFixed(2)} s for ${virtual.toFixed(2)} s at speed ${speed.toFixed(3)}`);
+  console.log(`      ${hz.toFixed(2)} Hz, ${perRefresh} frames each: ${wall.toFixed(2)} s for ` +
+              `${virtual.toFixed(2)} s of the run, ${uneven} of ${runs.length} refreshes uneven`);
+  await page.close();
+});
+
 await check("real clock: 70.086 refreshes a second, none skipped; P holds; F12 saves; Tab 8x; " +
   "F11 fullscreen and back; Esc 130",
   async () => {

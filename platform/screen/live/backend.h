@@ -71,6 +71,9 @@ class Backend {
   virtual void show_state(std::string_view /*state*/) {}
   // With vsync, the display's refresh period once presenting is in step with it.
   virtual std::optional<Steady::duration> display_period() const { return std::nullopt; }
+  // The display's refresh period whether or not presents wait for it (VGADEMO_RATE=display
+  // follows it), if known.
+  virtual std::optional<Steady::duration> display_refresh() const { return display_period(); }
   // After a present on the virtual clock: a back end that must hand the thread back (the
   // page) does so.
   virtual void yield() {}

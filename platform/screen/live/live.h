@@ -45,6 +45,7 @@ struct LiveOptions {
   std::optional<double> speed = 1.0;  // VGADEMO_SPEED (nullopt: max)
   bool real_clock = true;             // VGADEMO_CLOCK=real
   bool fullscreen = false;            // VGADEMO_FULLSCREEN
+  bool rate_display = false;          // VGADEMO_RATE=display
   bool in_demo = false;               // N goes on to the next program
   bool tell_key_help = false;         // one line on stderr names F1
   // The steady clock, or a test's.
@@ -75,6 +76,7 @@ class LiveScreen final : public Presenter, public dos::KeySource, public vga::Mo
   void handle(const Event& e);
   void act(const keyboard::Decision& d);
   void set_fast_forward(bool on);
+  void follow_display();
   void changed();
   // `tell`: a refresh as it comes (a hold's first picture included), which the tests'
   // hook hears of.

@@ -37,6 +37,7 @@ LiveOptions options_for(std::string_view program, const core::Settings& settings
   o.speed = settings.speed;
   o.real_clock = settings.clock == core::ClockMode::real;
   o.fullscreen = settings.fullscreen;
+  o.rate_display = settings.rate == core::Rate::display;
   o.in_demo = place > 0;
   o.tell_key_help = terminal && !told && place <= 1;
   told = told || o.tell_key_help;
@@ -76,6 +77,7 @@ LiveScreen::LiveScreen(std::unique_ptr<Backend> backend, LiveOptions options)
       pacing_(options_.real_clock, std::nullopt) {
   if (const auto period = backend_->display_period())
     pacing_ = RefreshPacing(options_.real_clock, DisplayClock(*period, options_.now()));
+  if (options_.rate_display && options_.real_clock) follow_display();
   if (options_.fullscreen) backend_->toggle_fullscreen();
   changed();
   present(0);
@@ -95,7 +97,19 @@ void LiveScreen::close() {
   dos::set_key_source(nullptr);
   vga::adapter().remove_mode_listener(this);
   state_.set_fast_forward(false);
+  core::real_pacer().set_rate(1.0);  // a rate that followed the display ends with the window
   backend_.reset();
+}
+
+// VGADEMO_RATE=display: the display's refreshes pace the run (where it says its rate).
+void LiveScreen::follow_display() {
+  const auto period = backend_->display_refresh();
+  if (!period) return;
+  const pacing::DisplayRate rate = pacing::display_rate(*period);
+  if (!pacing_.vsync())
+    pacing_ = RefreshPacing(options_.real_clock, DisplayClock(*period, options_.now()));
+  state_.follow_display(rate);
+  pacing_.follow_display(rate.per_refresh, core::real_pacer().rate());
 }
 
 void LiveScreen::on_refresh(uint64_t index, core::Nanos) {
@@ -111,6 +125,11 @@ void LiveScreen::on_refresh(uint64_t index, core::Nanos) {
     case Step::present:
       take_events();
       present(index, true);
+      if (const auto due = pacing_.next_due(core::real_pacer().rate()))
+        core::real_pacer().align(core::refresh_time(index + 1),
+                                 std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     due->time_since_epoch())
+                                     .count());
       // Nothing else waits on the virtual clock: a back end that must yield does it here.
       if (!options_.real_clock) backend_->yield();
       break;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -18,12 +19,38 @@ std::string speed_text(double speed) {
 }
 }  // namespace
 
+DisplayRate display_rate(Steady::duration display_period) {
+  DisplayRate r;
+  if (display_period <= Steady::duration::zero()) return r;
+  r.hz = 1.0 / std::chrono::duration<double>(display_period).count();
+  const double emulated = core::kRefreshMilliHertz / 1000.0;
+  const auto error = [&](int n) { return std::abs(r.hz / n - emulated); };
+  while (error(r.per_refresh + 1) < error(r.per_refresh)) ++r.per_refresh;
+  r.speed = r.hz / r.per_refresh / emulated;
+  return r;
+}
+
+void RunState::follow_display(DisplayRate rate) {
+  display_ = rate;
+  core::real_pacer().set_rate(fast_forward_ ? kFastForwardRate * rate.speed : rate.speed);
+}
+
 std::string RunState::title() const {
   std::vector<std::string> notes;
   if (!speed_)
     notes.push_back("speed max");
   else if (*speed_ != 1.0)
     notes.push_back("speed " + speed_text(*speed_));
+  if (display_) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4g Hz: speed %.2f", std::round(display_->hz * 100) / 100,
+                  display_->speed);
+    std::string note = text;
+    // "speed 1.00" is "speed 1", "0.90" is "0.9".
+    while (note.back() == '0') note.pop_back();
+    if (note.back() == '.') note.pop_back();
+    notes.push_back(note);
+  }
   if (fast_forward_) notes.push_back(speed_text(kFastForwardRate) + "x");
   if (paused_) notes.push_back("paused");
   std::string title = program_;
@@ -48,7 +75,7 @@ void RunState::resumed() const {
 bool RunState::set_fast_forward(bool on) {
   if (on == fast_forward_) return false;
   fast_forward_ = on;
-  core::real_pacer().set_rate(on ? kFastForwardRate : 1.0);
+  core::real_pacer().set_rate(on ? kFastForwardRate * base_rate() : base_rate());
   return true;
 }
 
@@ -92,7 +119,9 @@ Step RefreshPacing::on_refresh(Steady::time_point now, double rate,
   last_refresh_ = now;
   const auto since_present = now - last_present_;
   bool present = false;
-  if (!display_) {
+  if (real_clock_ && following(rate)) {
+    present = true;
+  } else if (!display_) {
     present = (real_clock_ && rate == 1.0) || since_present >= kRefreshPeriod;
   } else {
     // When the next refresh will come: the pacer's moment for it on the real clock (not
@@ -114,7 +143,14 @@ Step RefreshPacing::on_refresh(Steady::time_point now, double rate,
   return own_pace || now - last_events_ >= kEventPeriod ? Step::events : Step::nothing;
 }
 
+std::optional<Steady::time_point> RefreshPacing::next_due(double rate) const {
+  if (!real_clock_ || !following(rate)) return std::nullopt;
+  const Steady::duration period = display_->period();
+  return display_->next_after(last_submitted_) + per_refresh_ * period - period / 2;
+}
+
 void RefreshPacing::presented(Steady::time_point submitted, Steady::time_point returned) {
+  last_submitted_ = submitted;
   last_present_ = returned;
   last_events_ = returned;
   if (display_) display_->presented(submitted, returned);

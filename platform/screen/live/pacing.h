@@ -13,6 +13,9 @@
 //     one will not be due before the coming display refresh; presenting blocks until that
 //     display refresh, so the display's clock only decides which refreshes are seen, and
 //     virtual time still follows the real pacer.
+//   - Following the display (VGADEMO_RATE=display): every refresh, each due half a display
+//     refresh before the display refresh it is to be shown at, a whole number of display
+//     refreshes after the last; the virtual clock runs at the rate that makes.
 #pragma once
 
 #include <chrono>
@@ -30,6 +33,17 @@ extern const Steady::duration kRefreshPeriod;
 // the emulated PC's own pace).
 inline constexpr Steady::duration kEventPeriod = std::chrono::milliseconds(2);
 
+// VGADEMO_RATE=display: each emulated refresh held for `per_refresh` display refreshes,
+// the whole number that brings the rate nearest the emulated 70.086 Hz (1 at 60 and 75 Hz,
+// 2 at 120, 144 and 165 Hz); the virtual clock then runs at `speed`, the display's rate
+// over per_refresh over 70.086.
+struct DisplayRate {
+  double hz = 0;
+  int per_refresh = 1;
+  double speed = 1;
+};
+DisplayRate display_rate(Steady::duration display_period);
+
 // The speeds [ and ] reach: the setting's lowest, and as far again the other way.
 inline constexpr double kSlowestSpeed = 0.001;
 inline constexpr double kFastestSpeed = 1000;
@@ -42,8 +56,12 @@ class RunState {
   RunState(std::string program, std::optional<double> speed)
       : program_(std::move(program)), speed_(speed) {}
 
-  // "scroller", "scroller (speed 2, 8x)", "scroller (paused)".
+  // "scroller", "scroller (speed 2, 8x)", "scroller (paused)", "scroller (60 Hz: speed 0.86)".
   std::string title() const;
+  // The run follows the display: the real pacer runs at its speed (and fast-forward at
+  // that times kFastForwardRate); the title says so.
+  void follow_display(DisplayRate rate);
+  double base_rate() const { return display_ ? display_->speed : 1.0; }
   bool paused() const { return paused_; }
   bool fast_forward() const { return fast_forward_; }
   std::optional<double> speed() const { return speed_; }
@@ -60,6 +78,7 @@ class RunState {
  private:
   std::string program_;
   std::optional<double> speed_;
+  std::optional<DisplayRate> display_;
   bool paused_ = false, fast_forward_ = false;
 };
 
@@ -109,15 +128,28 @@ class RefreshPacing {
   void took_events(Steady::time_point at) { last_events_ = at; }
   bool vsync() const { return display_.has_value(); }
 
+  // VGADEMO_RATE=display, on the real clock with a display clock: every refresh is
+  // presented while the real pacer runs at `rate` (not fast-forwarding), each to be held
+  // for `per_refresh` display refreshes.
+  void follow_display(int per_refresh, double rate) { per_refresh_ = per_refresh, follow_rate_ = rate; }
+  // After a refresh presented while following the display (the pacer at `rate`): when
+  // the next refresh is due, half a display refresh before the one it is to be shown
+  // at, per_refresh display refreshes after this one's.
+  std::optional<Steady::time_point> next_due(double rate) const;
+
   // With vsync a refresh goes to a display refresh at least this much later, so it is
   // drawn and sent in time: each display refresh shows the newest refresh due this long
   // before it. It covers the time a present takes to return, which the grid takes in.
   static constexpr Steady::duration kLead = std::chrono::milliseconds(2);
 
  private:
+  bool following(double rate) const { return per_refresh_ > 0 && display_ && rate == follow_rate_; }
+
   bool real_clock_;
   std::optional<DisplayClock> display_;
-  Steady::time_point last_present_{}, last_events_{}, last_refresh_{};
+  int per_refresh_ = 0;
+  double follow_rate_ = 0;
+  Steady::time_point last_present_{}, last_events_{}, last_refresh_{}, last_submitted_{};
 };
 
 }  // namespace platform::screen::pacing

@@ -225,6 +225,14 @@ class SdlWindow final : public Backend {
 
   std::optional<Steady::duration> display_period() const override { return display_period_; }
 
+  // The display mode's rate, 60 Hz where it says none.
+  std::optional<Steady::duration> display_refresh() const override {
+    SDL_DisplayMode mode{};
+    const int hz =
+        SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    return std::chrono::nanoseconds(std::chrono::seconds(1)) / hz;
+  }
+
   void toggle_fullscreen() override {
     const bool full = fullscreen();
     keep_first_ = false;
@@ -348,13 +356,7 @@ class SdlWindow final : public Backend {
     SDL_GetRendererInfo(renderer_, &info);
     max_texture_side_ = std::min(info.max_texture_width > 0 ? info.max_texture_width : 8192,
                                  info.max_texture_height > 0 ? info.max_texture_height : 8192);
-    if (vsync) {
-      SDL_DisplayMode mode{};
-      const int hz = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0
-                         ? mode.refresh_rate
-                         : 60;
-      display_period_ = std::chrono::nanoseconds(std::chrono::seconds(1)) / hz;
-    }
+    if (vsync) display_period_ = display_refresh();
   }
 
   // A GL renderer on a rasterizer that runs on the CPU (Mesa's llvmpipe, as on a virtual

@@ -9,6 +9,8 @@
 //   state(name)                                 "running", "paused" or "fast", at each
 //                                               change (optional)
 //   keys(text)                                  F1's list of the keys (optional)
+//   displayHz()                                 the display's rate as requestAnimationFrame
+//                                               shows it, 0 while not yet known (optional)
 //   room()                                      the stage's [width, height] in device
 //                                               pixels (optional)
 //   look(rgba, x, y, width, height)             the picture as shown there, drawn here at
@@ -54,6 +56,9 @@ EM_JS(int, page_keys, (const char* text), {
   Module.page.keys(UTF8ToString(text));
   return 1;
 });
+// Until the display's next frame: the page's vsync, while the run follows the display.
+EM_ASYNC_JS(void, page_next_frame, (), { await new Promise(r => requestAnimationFrame(r)); });
+EM_JS(double, page_display_hz, (), { return Module.page.displayHz ? Module.page.displayHz() : 0; });
 EM_JS(int, page_room, (int* size), {
   if (!Module.page.room) return 0;
   const r = Module.page.room();
@@ -131,7 +136,8 @@ kb::Press press_of(std::string_view flags, std::string_view key) {
 
 class PageBackend final : public Backend {
  public:
-  PageBackend(core::Scale scale, core::Look look) : scale_(scale), look_(look) {}
+  PageBackend(core::Scale scale, core::Look look, bool follow_display)
+      : scale_(scale), look_(look), follow_display_(follow_display) {}
 
   Presented present(const vga::FrameView& frame, const std::array<Rgb8, 256>& rgb,
                     uint64_t index) override {
@@ -151,6 +157,12 @@ class PageBackend final : public Backend {
       show_look(frame, rgb);
     }
     const auto now = Steady::now();
+    // Following the display, a present waits for the frame that shows it, as a window's
+    // with vsync does: the display clock takes its phase from requestAnimationFrame.
+    if (follow_display_) {
+      page_next_frame();
+      return {now, Steady::now()};
+    }
     return {now, now};
   }
 
@@ -173,6 +185,17 @@ class PageBackend final : public Backend {
   bool show_keys(const std::string& text) override { return page_keys(text.c_str()) != 0; }
   void show_state(std::string_view state) override { page_state(std::string(state).c_str()); }
   void yield() override { emscripten_sleep(0); }
+  // The page's presents never wait for the display; its rate is requestAnimationFrame's,
+  // which the page measures from its load (a moment more if it has not yet).
+  std::optional<Steady::duration> display_refresh() const override {
+    double hz = page_display_hz();
+    for (int i = 0; i < 50 && hz <= 0; ++i) {
+      emscripten_sleep(20);
+      hz = page_display_hz();
+    }
+    if (hz <= 0) return std::nullopt;
+    return std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(1.0 / hz));
+  }
   // A run ending in text mode leaves on the canvas the picture a screenshot keeps.
   bool keeps_last_picture() const override { return true; }
 
@@ -229,6 +252,7 @@ class PageBackend final : public Backend {
 
   core::Scale scale_;
   core::Look look_;
+  bool follow_display_;
   std::vector<uint8_t> rgba_;
   std::vector<uint32_t> look_pixels_;
 };
@@ -241,7 +265,9 @@ namespace platform::screen {
 
 std::unique_ptr<Presenter> make_window(std::string_view program, const core::Settings& settings) {
   return std::make_unique<live::LiveScreen>(
-      std::make_unique<live::PageBackend>(settings.scale, settings.look),
+      std::make_unique<live::PageBackend>(
+          settings.scale, settings.look,
+          settings.rate == core::Rate::display && settings.clock == core::ClockMode::real),
                                             live::options_for(program, settings));
 }
 

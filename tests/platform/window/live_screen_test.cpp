@@ -105,6 +105,7 @@ struct Options {
   bool in_demo = false;
   bool fullscreen = false;
   std::optional<Steady::duration> display = std::nullopt;
+  bool rate_display = false;
 };
 
 // A machine in graphics mode and a live screen on the fake back end.
@@ -123,6 +124,7 @@ class Live : public ::testing::Test {
     lo.real_clock = o.real_clock;
     lo.in_demo = o.in_demo;
     lo.fullscreen = o.fullscreen;
+    lo.rate_display = o.rate_display;
     lo.now = [this] { return r_.now; };
     screen_.reset();
     screen_ = std::make_unique<live::LiveScreen>(
@@ -414,6 +416,85 @@ TEST_F(Live, PresentsWhatThePacingChooses) {
     ASSERT_EQ(refreshes(140, c.gap), std::nullopt);
     EXPECT_NEAR(static_cast<double>(r_.presents.size()), static_cast<double>(c.presents), 1.5);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// VGADEMO_RATE=display at the common display rates, the display's refreshes at the display
+// clock's grid (the fake's presents return at once, so the grid runs by itself): refresh k
+// comes when the real pacer says it is due, and is shown at the first display refresh
+// after it is presented. Every refresh is shown, in order, each for the same whole number
+// of display refreshes; the run's rate is the display's over that number.
+TEST_F(Live, FollowingTheDisplayShowsEachRefreshForTheSameWholeNumberOfDisplayRefreshes) {
+  struct Case {
+    double hz;
+    int per_refresh;
+    const char* title;
+  };
+  const Case cases[] = {
+      {60, 1, "dots (60 Hz: speed 0.86)"},    {75, 1, "dots (75 Hz: speed 1.07)"},
+      {120, 2, "dots (120 Hz: speed 0.86)"},  {144, 2, "dots (144 Hz: speed 1.03)"},
+      {165, 2, "dots (165 Hz: speed 1.18)"},  {59.94, 1, "dots (59.94 Hz: speed 0.86)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    r_ = Record{};
+    const auto period = std::chrono::duration_cast<Steady::duration>(
+        std::chrono::duration<double>(1.0 / c.hz));
+    std::vector<std::pair<uint64_t, Steady::time_point>> shown;
+    screen::window::set_presented_hook(
+        [&](uint64_t index, Steady::time_point at) { shown.emplace_back(index, at); });
+    const Steady::time_point grid = r_.now;  // the display clock's phase: the screen's start
+    open({.display = period, .rate_display = true});
+    ASSERT_FALSE(r_.titles.empty());
+    EXPECT_EQ(r_.titles.back(), c.title);
+    for (uint64_t k = 1; k <= 600; ++k) {
+      const auto due = Steady::time_point(
+          std::chrono::nanoseconds(core::real_pacer().due(core::refresh_time(k))));
+      r_.now = std::max(r_.now + 100us, due);  // each refresh takes a little drawing
+      screen_->on_refresh(k, core::refresh_time(k));
+    }
+    screen::window::set_presented_hook({});
+    ASSERT_EQ(shown.size(), 600u) << "every refresh presented";
+    // The display refresh each is first shown at.
+    std::vector<int64_t> at;
+    for (const auto& [index, when] : shown) at.push_back((when - grid) / period + 1);
+    for (size_t i = 1; i < shown.size(); ++i) {
+      ASSERT_EQ(shown[i].first, shown[i - 1].first + 1) << "in order, none left out";
+      ASSERT_EQ(at[i] - at[i - 1], c.per_refresh) << "refresh " << shown[i].first;
+    }
+    // From the second on: the first came when the screen opened, not on the grid.
+    const double seconds = std::chrono::duration<double>(shown.back().second - shown[1].second).count();
+    EXPECT_NEAR(seconds / 598, c.per_refresh / c.hz, 1e-6) << "the run's rate";
+    screen_.reset();
+    EXPECT_EQ(core::real_pacer().rate(), 1.0) << "the pacer's rate outlives the window";
+  }
+}
+
+// Fast-forward while following the display: eight times the followed rate, refreshes
+// skipped as at any rate the display cannot show; let go, every refresh again.
+TEST_F(Live, FastForwardWhileFollowingTheDisplayIsEightTimesItsRate) {
+  open({.display = 16'666'667ns, .rate_display = true});
+  const double base = core::real_pacer().rate();
+  EXPECT_NEAR(base, 60 / 70.086, 1e-3);
+  EXPECT_EQ(after({press(kb::Key::tab)}), std::nullopt);
+  EXPECT_NEAR(core::real_pacer().rate(), 8 * base, 1e-9);
+  EXPECT_EQ(r_.titles.back(), "dots (60 Hz: speed 0.86, 8x)");
+  later(0, release(kb::Key::tab));
+  EXPECT_EQ(refreshes(4, 3ms), std::nullopt);  // fast-forwarding, the events every 2 ms
+  EXPECT_NEAR(core::real_pacer().rate(), base, 1e-9);
+  const size_t before = r_.presents.size();
+  EXPECT_EQ(refreshes(5), std::nullopt);
+  EXPECT_EQ(r_.presents.size(), before + 5);
+}
+
+// Without a display rate to follow (no vsync, no mode), the exact rate.
+TEST_F(Live, NoDisplayRateKeepsTheExactRate) {
+  open({.rate_display = true});
+  EXPECT_EQ(core::real_pacer().rate(), 1.0);
+  EXPECT_EQ(r_.titles.back(), "dots");
 }
 
 }  // namespace

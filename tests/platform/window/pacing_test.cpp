@@ -203,3 +203,30 @@ TEST(RefreshPacing, EventsAreTakenEveryFewMillisecondsWhileNothingIsPresented) {
 }
 
 }  // namespace
+
+namespace {
+
+// VGADEMO_RATE=display: the whole number of display refreshes that brings the rate
+// nearest 70.086 Hz, and the speed that makes.
+TEST(DisplayRate, TheWholeNumberNearestTheEmulatedRate) {
+  struct Case {
+    double hz;
+    int per_refresh;
+    double speed;
+  };
+  const Case cases[] = {
+      {60, 1, 0.8561}, {59.94, 1, 0.8552}, {75, 1, 1.0701}, {100, 2, 0.7134},
+      {120, 2, 0.8561}, {144, 2, 1.0273}, {165, 2, 1.1771}, {240, 3, 1.1414},
+      {30, 1, 0.4280},  // slower than the emulated rate: each refresh once, at half speed
+  };
+  for (const Case& c : cases) {
+    const auto period =
+        std::chrono::duration_cast<pc::Steady::duration>(std::chrono::duration<double>(1 / c.hz));
+    const pc::DisplayRate r = pc::display_rate(period);
+    EXPECT_EQ(r.per_refresh, c.per_refresh) << c.hz << " Hz";
+    EXPECT_NEAR(r.speed, c.speed, 1e-4) << c.hz << " Hz";
+    EXPECT_NEAR(r.hz, c.hz, 1e-4) << c.hz << " Hz";  // a period in whole nanoseconds
+  }
+}
+
+}  // namespace
