@@ -9,7 +9,8 @@ namespace {
 
 // Variables of the project's own scripts, which share the prefix but are no setting.
 constexpr std::string_view kScriptVariables[] = {"VGADEMO_BUILD_DIR", "VGADEMO_CMAKE_ARGS",
-                                                 "VGADEMO_WEB_PORT", "VGADEMO_CHROMIUM"};
+                                                 "VGADEMO_WEB_PORT", "VGADEMO_CHROMIUM",
+                                                 "VGADEMO_JOBS"};
 // The page's environment is its query alone, where a script's name is only a misspelling.
 #ifdef __EMSCRIPTEN__
 constexpr bool kScriptsHere = false;
