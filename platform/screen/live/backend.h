@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/core.h"
 #include "platform/screen/live/keyboard.h"
@@ -90,6 +91,12 @@ struct WindowRequest {
   core::Scale scale = core::Scale::automatic;  // VGADEMO_SCALE
   core::Look look = core::Look::flat;          // VGADEMO_LOOK
   bool surface_only = false;  // draw on the CPU (the benchmark's comparison)
+  // The displays the environment names, in the order to try them: SDL's video driver
+  // for each ("x11", "wayland") and where the user named it ("DISPLAY=:0").
+  struct Display {
+    std::string driver, where;
+  };
+  std::vector<Display> displays;
   // Says one line to the user, as core::report does.
   void (*report)(const std::string& line) = nullptr;
 };

@@ -9,6 +9,8 @@
 //   state(name)                                 "running", "paused" or "fast", at each
 //                                               change (optional)
 //   keys(text)                                  F1's list of the keys (optional)
+//   input(line)                                 each read of the program's input as it is
+//                                               made, a line of the keys' record (optional)
 //   displayHz()                                 the display's rate as requestAnimationFrame
 //                                               shows it, 0 while not yet known (optional)
 //   room()                                      the stage's [width, height] in device
@@ -55,6 +57,9 @@ EM_JS(int, page_keys, (const char* text), {
   if (!Module.page.keys) return 0;
   Module.page.keys(UTF8ToString(text));
   return 1;
+});
+EM_JS(void, page_input, (const char* line), {
+  if (Module.page.input) Module.page.input(UTF8ToString(line));
 });
 // Until the display's next frame: the page's vsync, while the run follows the display.
 EM_ASYNC_JS(void, page_next_frame, (), { await new Promise(r => requestAnimationFrame(r)); });
@@ -262,6 +267,18 @@ class PageBackend final : public Backend {
 }  // namespace platform::screen::live
 
 namespace platform::screen {
+
+std::unique_ptr<dos::InputRecorder> make_page_recorder() {
+  struct PageRecorder final : dos::InputRecorder {
+    void began(int64_t time_of_day) override {
+      page_input(dos::input_log_time_line(time_of_day).c_str());
+    }
+    void record(const dos::InputEntry& entry) override {
+      page_input(dos::input_log_line(entry).c_str());
+    }
+  };
+  return std::make_unique<PageRecorder>();
+}
 
 std::unique_ptr<Presenter> make_window(std::string_view program, const core::Settings& settings) {
   return std::make_unique<live::LiveScreen>(
