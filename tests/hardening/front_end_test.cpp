@@ -285,6 +285,13 @@ TEST(FrontEnd, ControlBytesInNamesAreShownQuoted) {
       {.program = "dots", .env = {{"VGADEMO_SP\x1b[31mEED", "1"}, {"VGADEMO_SPEED", "max"}}},
       kDeadline);
   EXPECT_EQ(o.err.find('\x1b'), std::string::npos) << o.err;
+  // And the program binaries, which take no arguments, in their refusal.
+  for (const std::string& arg : {std::string("x\x1b[2J"), std::string("a\nb"), std::string("\x07-v")}) {
+    const testkit::RunResult p = testkit::run_program({.program = "dots", .args = {arg}}, kDeadline);
+    EXPECT_EQ(p.exit_code, 64) << p.err;
+    EXPECT_TRUE(one_line(p.err)) << p.err;
+    EXPECT_EQ(p.err.find_first_of("\x1b\x07"), std::string::npos) << p.err;
+  }
 }
 
 }  // namespace
