@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -56,6 +57,14 @@ std::filesystem::path write_new_png(const std::function<std::filesystem::path(in
 // The PNG of `frame`, in memory (for standard output). Throws OutputError.
 std::vector<uint8_t> png_bytes(const vga::FrameView& frame);
 
+// A PNG's pHYs for a pixel aspect x:y (width:height): y pixels per unit across for x down.
+struct PngResolution {
+  uint32_t across = 1, down = 1;
+};
+inline PngResolution png_resolution(vga::PixelAspect aspect) {
+  return {static_cast<uint32_t>(aspect.y), static_cast<uint32_t>(aspect.x)};
+}
+
 // VGADEMO_CAPTURE=shown's size for a mode: the picture at 4:3, each screen pixel
 // `column_factor` pixels across and, down, the rows under the output rows' centres; a
 // screenshot and a GIF differ (shown.cpp says which sizes and why).
@@ -68,6 +77,10 @@ ShownSize shown_size(int width, int height, vga::PixelAspect aspect, ShownFor us
 // pixel aspect of 1:1, its pixels in `storage`.
 vga::FrameView as_captured(const vga::FrameView& frame, core::Capture capture,
                            std::vector<uint8_t>& storage, ShownFor use = ShownFor::still);
+
+// The screen for F12's screenshot, before it is captured; in text mode nothing, and
+// stderr says there is no picture.
+std::optional<vga::FrameView> screenshot_screen();
 
 // F12: the screen as captured (VGADEMO_CAPTURE) into VGADEMO_SHOT_DIR, as
 // `<program>-001.png`, -002, ... (the first free name), its whole path said on stderr; in
