@@ -375,6 +375,31 @@ for (const [program, settings, viewport] of seatCases) {
   });
 }
 
+// The Screen menu beside the player: each choice is its setting in the URL (left out at
+// its default), and the run starts again with it.
+await check("the Screen menu keeps scale, rate and look in the URL and runs with them", async () => {
+  const page = await open({ program: "dots", clock: "virtual", time: "12:00:00.00" });
+  await waitEnd(page);
+  await page.click("#screenMenu summary");
+  const navigated = page.waitForNavigation();
+  await page.select('#screenMenu select[data-setting="look"]', "crt");
+  await navigated;
+  expect(new URL(page.url()).searchParams.get("look") === "crt", `url ${page.url()}`);
+  await waitEnd(page);
+  const l = await checkLayout(page, "look=crt from the menu", "crt");
+  expect(l.smooth, "the crt look not drawn");
+  expect(await page.$eval('#screenMenu select[data-setting="look"]', e => e.value) === "crt",
+    "the menu does not show the choice");
+  const back = page.waitForNavigation();
+  await page.click("#screenMenu summary");
+  await page.select('#screenMenu select[data-setting="look"]', "flat");
+  await back;
+  const q = new URL(page.url()).searchParams;
+  expect(!q.has("look") && q.get("program") === "dots" && q.get("time") === "12:00:00.00",
+    `url ${page.url()}`);
+  await page.close();
+});
+
 // rate=display: each refresh held for the same whole number of the display's frames (one
 // at headless Chromium's 60 Hz), every refresh seen once and in order, and the whole
 // scroller run longer by the ratio the player names.
