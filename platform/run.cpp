@@ -192,7 +192,15 @@ int run_program(const ProgramInfo& program, int argc, const char* const* argv,
     settings =
         core::parse_settings([](const char* n) { return std::getenv(n); }, why_no_window(), drive);
   } catch (const core::SettingsError& e) {
+#ifdef __EMSCRIPTEN__
+    // The page's settings come from its address: each is named as it is there.
+    core::report(e.worded([](core::SettingId id) {
+      const auto& row = core::setting_info(id);
+      return std::string(row.query.empty() ? row.variable : row.query);
+    }));
+#else
     core::report(e.message);
+#endif
     return core::kExitBadSetting;
   } catch (const std::bad_alloc&) {
     return out_of_memory();

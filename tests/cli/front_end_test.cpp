@@ -148,10 +148,10 @@ TEST(FrontEnd, RefusesWithOneLineAnd64) {
        "--headless and --display: give one of them"},
       {{"dots", "--speed", ""}, {}, "--speed needs a value: N|max"},
       // A bad value is said as the option that gave it, or as the variable.
-      {{"dots", "--speed", "fast"}, {}, "--speed accepts a positive number or max, not 'fast'"},
+      {{"dots", "--speed", "fast"}, {}, "--speed accepts a number from 0.001 up, or max, not 'fast'"},
       {{"dots", "--headless"},
        {{"VGADEMO_SPEED", "fast"}},
-       "VGADEMO_SPEED accepts a positive number or max, not 'fast'"},
+       "VGADEMO_SPEED accepts a number from 0.001 up, or max, not 'fast'"},
       {{"dots", "--drive", "/no/such/dir"},
        {},
        "--drive accepts a directory that exists, not '/no/such/dir'"},
