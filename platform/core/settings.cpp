@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <system_error>
 #include <tuple>
 #include <type_traits>
@@ -42,10 +43,12 @@ std::string either(std::span<const std::string_view> words) {
   return r;
 }
 
+// A bound of a range as the table gives it: 0.001, 86400, 2147483647.
 std::string shown(double d) {
+  if (d == std::floor(d) && std::fabs(d) < 1e15) return std::to_string(static_cast<int64_t>(d));
   char text[32];
-  const auto [end, ec] = std::to_chars(text, text + sizeof text, d);
-  return ec == std::errc() ? std::string(text, end) : std::to_string(d);
+  std::snprintf(text, sizeof text, "%g", d);
+  return text;
 }
 
 // What a row's kind takes, as its one line says it: one wording for every way to miss it.
