@@ -224,6 +224,12 @@ int front_end(const std::vector<std::string>& args, const Environment& env, Laun
   commands.emplace_back("demo");
   commands.emplace_back("list");
 
+  // `vgademo help` is --help, and `vgademo help PROGRAM` that program's.
+  if (!args.empty() && args.front() == "help" && args.size() <= 2) {
+    std::vector<std::string> asked(args.begin() + 1, args.end());
+    asked.push_back("--help");
+    return front_end(asked, env, launcher, out, err);
+  }
   if (!args.empty() && !args.front().starts_with("-") &&
       std::find(commands.begin(), commands.end(), args.front()) == commands.end())
     return fail("no program '" + platform::core::printable(args.front()) + "'; did you mean " +
