@@ -412,11 +412,13 @@ await check("the console draws a long output in a few changes, however long", as
     }, "?" + new URLSearchParams({ program: "scroller", speed: value }));
     await page.goto(url);
     const end = await waitEnd(page);
-    expect(end.code === 64 && end.output === r.stderr, `${size}: exit ${end.code}, ` +
-      `${end.output.length} bytes said, native ${r.stderr.length}`);
+    // The page names the setting as its address does.
+    const said = r.stderr.replace("VGADEMO_SPEED accepts", "speed accepts");
+    expect(end.code === 64 && end.output === said, `${size}: exit ${end.code}, ` +
+      `${end.output.length} bytes said, native ${said.length}`);
     await page.evaluate(() => new Promise(r => setTimeout(r, 0)));
     const shown = await page.evaluate(() => document.getElementById("console").textContent);
-    expect(shown === r.stderr, `${size}: the console shows ${shown.length} bytes`);
+    expect(shown === said, `${size}: the console shows ${shown.length} bytes`);
     changes.push(await page.evaluate(() => window.consoleChanges));
     await page.close();
   }
