@@ -63,11 +63,13 @@ void register_all() {
     bool surface, sharp, crt;
   };
   // "PresentSharp..." is a figure of its own: sharp has no surface path to compare with.
-  // "PresentCrt..." is compared with sharp, the other picture that fills the screen.
+  // "PresentCrt..." is held to sharp's, the other picture that fills the screen, measured
+  // again beside it.
   const Run runs[] = {{"Present%s/ours", false, false, false},
                       {"Present%s/surface", true, false, false},
                       {"PresentSharp%s/ours", false, true, false},
-                      {"PresentCrt%s/ours", false, false, true}};
+                      {"PresentCrt%s/ours", false, false, true},
+                      {"PresentCrt%s/sharp", false, true, false}};
   for (const auto& [w, h] : {std::pair{1920, 1080}, {3840, 2160}}) {
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
     for (const Run& r : runs) {

@@ -30,6 +30,7 @@ TARGETS = {
     "WholeRun/scroller/speed_max": ("below", None, 1000, None),
     "Present1920x1080": ("ratio", "surface", 1 / 3, None),
     "Present3840x2160": ("ratio", "surface", 1 / 3, None),
+    "PresentCrt1920x1080": ("ratio", "sharp", 1.5, None),
     ("ScrollerMp4", "ffmpeg_alone"): ("ratio", "ffmpeg_alone", 1.1, None),
     # Made for sharing: no slower than real time (on 4 cores: bench.sh --cpu 0-3).
     ("ScrollerMp4", "real_time"): ("times", "real_time", 1, None),

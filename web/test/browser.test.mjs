@@ -422,8 +422,9 @@ await check("rate=display: a whole scroller run at the display's rate, each refr
          status === "running, " + title.slice(10, -1), `title '${title}', player '${status}'`);
   const end = await waitEnd(page, 180000);
   expect(end.code === 0, `exit ${end.code}`);
-  const { shown, seen, hz } = await page.evaluate(() => ({
-    shown: vgademoRun.presents.slice(1), seen: window.seen, hz: displayHz() }));
+  const { shown, seen } = await page.evaluate(() => ({
+    shown: vgademoRun.presents.slice(1), seen: window.seen }));
+  const hz = Number(/([\d.]+) Hz/.exec(title)[1]);  // the rate the run followed
   const steps = shown.slice(1).map((p, i) => p[0] - shown[i][0]);
   expect(steps.every(s => s === 1), `refreshes not presented: steps ${[...new Set(steps)]}`);
   const perRefresh = [1, 2, 3, 4].reduce((b, n) =>
