@@ -101,8 +101,11 @@ void WriteLn(std::string_view cp437) {
 
 int32_t ReadInt(std::source_location where) {
   std::istream& in = console_in();
+  KeySource* keys = detail::state().key_source;
+  if (keys) keys->waiting_for_line(true);
   int c = in.get();
   while (c != EOF && (is_blank(c) || is_line_end(c))) c = in.get();
+  if (keys) keys->waiting_for_line(false);
   if (c == EOF) input_ended(where);
 
   // The word runs to the next blank or line end; every byte of it must belong to the number.
