@@ -320,10 +320,11 @@ void LiveScreen::act(const kb::Decision& d) {
       if (options_.in_demo) core::end_program(core::kExitDemoNext);
       break;
     case C::keys:
-      // Over the picture until F1 again, and where a terminal is there, on it too.
+      // Over the picture until F1 again; a back end that shows it itself is told each time,
+      // and stderr gets it each time it comes up.
       keys_shown_ = !keys_shown_;
       first_hint_until_.reset();
-      if (const std::string text = key_list(); keys_shown_ && !backend_->show_keys(text))
+      if (const std::string text = key_list(); !backend_->show_keys(text) && keys_shown_)
         *core::streams().err << text << std::flush;
       changed();
       redraw_ = true;
