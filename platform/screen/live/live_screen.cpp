@@ -41,7 +41,9 @@ LiveOptions options_for(std::string_view program, const core::Settings& settings
   o.tell_key_help = terminal && !told && place <= 1;
   o.first_hint = !terminal && !told && place <= 1 && detail::state().first_hint;
   told = told || o.tell_key_help || o.first_hint;
-  o.hold = settings.hold;
+#ifndef __EMSCRIPTEN__
+  o.hold = settings.hold;  // the page keeps its last picture anyway
+#endif
   return o;
 }
 
