@@ -66,6 +66,7 @@ class LiveScreen final : public Presenter, public dos::KeySource, public vga::Mo
 
   void on_refresh(uint64_t index, core::Nanos at) override;
   bool finish() override;
+  void show_end(const vga::FrameView& end) override;
   char read_key() override;
   void waiting_for_line(bool waiting) override;
   void before_mode_change() override;
@@ -90,6 +91,7 @@ class LiveScreen final : public Presenter, public dos::KeySource, public vga::Mo
   void set_wait(std::string_view wait);
   // VGADEMO_HOLD: the last picture until a key or close.
   void hold_at_end();
+  void present(const vga::FrameView& frame, uint64_t index, bool tell);
 
   std::unique_ptr<Backend> backend_;
   LiveOptions options_;

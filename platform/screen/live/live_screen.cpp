@@ -131,7 +131,8 @@ void LiveScreen::on_refresh(uint64_t index, core::Nanos) {
 }
 
 void LiveScreen::before_mode_change() {
-  if (backend_->keeps_last_picture() && vga::adapter().graphics())
+  // Before the start nothing is shown.
+  if (backend_->keeps_last_picture() && vga::adapter().graphics() && core::clock().reached_start())
     present(core::clock().refreshes());
   if (options_.hold && vga::adapter().graphics()) {
     last_frame_ = vga::adapter().frame();
@@ -140,6 +141,10 @@ void LiveScreen::before_mode_change() {
                                                  last_frame_.height);
     last_frame_.pixels = last_pixels_.data();
   }
+}
+
+void LiveScreen::show_end(const vga::FrameView& end) {
+  if (!closed_) present(end, core::clock().refreshes(), false);
 }
 
 bool LiveScreen::finish() {
@@ -400,8 +405,11 @@ void LiveScreen::changed() {
 }
 
 void LiveScreen::present(uint64_t index, bool tell) {
+  present(vga::adapter().frame(), index, tell);
+}
+
+void LiveScreen::present(const vga::FrameView& frame, uint64_t index, bool tell) {
   redraw_ = false;
-  const vga::FrameView frame = vga::adapter().frame();
   const Presented p = backend_->present(frame, rgb8_palette(frame), index);
   pacing_.presented(p.submitted, p.returned);
   // The test's hook hears of each refresh once, when it is first shown.

@@ -15,6 +15,8 @@
 //                                               device pixels: [width, height] (optional)
 //   hint(rgba, width, height, x, y)             the lines said over the picture, drawn
 //                                               at (x, y) of it; width 0: none (optional)
+//   input(line)                                 each read of the program's input as it is
+//                                               made, a line of the keys' record (optional)
 //   nextEvent()                                 the next event as a string, "" when none:
 //     "press FLAGS KEY"  a key went down: FLAGS of a (Alt), c (Ctrl), r (repeat), or "-";
 //                        KEY the DOM's key name ("Escape", "F5", "p")
@@ -66,6 +68,9 @@ EM_JS(int, page_picture_size, (int* size), {
 EM_JS(void, page_hint, (const uint8_t* rgba, int width, int height, int x, int y), {
   if (Module.page.hint)
     Module.page.hint(HEAPU8.slice(rgba, rgba + width * height * 4), width, height, x, y);
+});
+EM_JS(void, page_input, (const char* line), {
+  if (Module.page.input) Module.page.input(UTF8ToString(line));
 });
 EM_JS(int, page_next_event, (char* buffer, int size), {
   const e = Module.page.nextEvent();
@@ -240,6 +245,18 @@ class PageBackend final : public Backend {
 }  // namespace platform::screen::live
 
 namespace platform::screen {
+
+std::unique_ptr<dos::InputRecorder> make_page_recorder() {
+  struct PageRecorder final : dos::InputRecorder {
+    void began(int64_t time_of_day) override {
+      page_input(dos::input_log_time_line(time_of_day).c_str());
+    }
+    void record(const dos::InputEntry& entry) override {
+      page_input(dos::input_log_line(entry).c_str());
+    }
+  };
+  return std::make_unique<PageRecorder>();
+}
 
 std::unique_ptr<Presenter> make_window(std::string_view program, const core::Settings& settings) {
   return std::make_unique<live::LiveScreen>(std::make_unique<live::PageBackend>(),
