@@ -21,8 +21,8 @@ struct State {
   std::unique_ptr<Screenshots> screenshots;
   std::vector<std::unique_ptr<Presenter>> presenters;
   std::unique_ptr<dos::InputRecorder> input_recorder;  // VGADEMO_KEYS_RECORD, or the page
-  KeysFile* keys_file = nullptr;                        // the recorder, when it is the file
-  std::unique_ptr<EndKeeper> end_keeper;                // with VGADEMO_START
+  KeysFile* keys_file = nullptr;                       // the recorder, when it is the file
+  std::unique_ptr<EndKeeper> end_keeper;               // with VGADEMO_START
   bool started_ok = true;
   // The streams before a screenshot took standard output, put back by reset_screen.
   std::optional<core::Streams> streams_before;
@@ -36,6 +36,9 @@ struct State {
   // Whether a run may open with the hint of F1 over its picture (the window's tests of
   // exact pixels turn it off); kept the same way.
   bool first_hint = true;
+  // A seek asked for, and what the last run read; kept the same way.
+  std::optional<core::Nanos> seek_to;
+  dos::InputLog last_input;
 };
 
 State& state();

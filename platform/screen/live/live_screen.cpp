@@ -1,6 +1,7 @@
 // The one live screen: everything the window and the page do alike.
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <utility>
 
@@ -40,6 +41,7 @@ LiveOptions options_for(std::string_view program, const core::Settings& settings
   o.in_demo = place > 0;
   o.tell_key_help = terminal && !told && place <= 1;
   o.first_hint = !terminal && !told && place <= 1 && detail::state().first_hint;
+  o.show_position = settings.start_ns.has_value();
   told = told || o.tell_key_help || o.first_hint;
 #ifndef __EMSCRIPTEN__
   o.hold = settings.hold;  // the page keeps its last picture anyway
@@ -63,6 +65,15 @@ void set_demo_place(int place) {
 void hint::set_first_hint(bool on) {
   detail::state().first_hint = on;
 }
+void ask_seek(core::Nanos to) {
+  detail::state().seek_to = to;
+}
+std::optional<core::Nanos> take_seek() {
+  return std::exchange(detail::state().seek_to, std::nullopt);
+}
+const dos::InputLog& last_input() {
+  return detail::state().last_input;
+}
 
 }  // namespace platform::screen
 
@@ -85,6 +96,7 @@ LiveScreen::LiveScreen(std::unique_ptr<Backend> backend, LiveOptions options)
     pacing_ = RefreshPacing(options_.real_clock, DisplayClock(*period, options_.now()));
   if (options_.fullscreen) backend_->toggle_fullscreen();
   if (options_.first_hint) first_hint_until_ = options_.now() + hint::kFirstHintFor;
+  shown_second_ = core::clock().start() / core::kSecond;
   changed();
   present(0);
   if (options_.tell_key_help)
@@ -108,6 +120,11 @@ void LiveScreen::close() {
 
 void LiveScreen::on_refresh(uint64_t index, core::Nanos) {
   index_ = index;
+  if (const core::Nanos second = core::refresh_time(index) / core::kSecond;
+      options_.show_position && second != shown_second_) {
+    shown_second_ = second;
+    changed();
+  }
   std::optional<Steady::time_point> next_due;
   if (options_.real_clock && pacing_.vsync())
     next_due = Steady::time_point(
@@ -357,6 +374,19 @@ void LiveScreen::act(const kb::Decision& d) {
       changed();
       redraw_ = true;
       break;
+    case C::seek_back:
+    case C::seek_on:
+    case C::seek_start: {
+      // From the refresh shown, never before the run's beginning.
+      const core::Nanos at = d.command == C::seek_start ? 0
+                             : d.command == C::seek_back
+                                 ? core::refresh_time(index_) - 5 * core::kSecond
+                                 : core::refresh_time(index_) + 5 * core::kSecond;
+      const core::Nanos to = std::max<core::Nanos>(0, at);
+      if (backend_->seek(static_cast<double>(to) / core::kSecond)) break;
+      ask_seek(to);
+      core::end_program(core::kExitSeek);
+    }
     case C::send:
       keys_.push(d.code);
       break;
@@ -412,6 +442,9 @@ void LiveScreen::changed() {
   if (!backend_) return;
   update_hint();
   std::string title = state_.title();
+  // A run started at a moment (or sought) names where it is, in whole seconds.
+  if (options_.show_position)
+    title.insert(options_.program.size(), " at " + std::to_string(shown_second_) + " s");
   if (const Wait* w = wait_of(wait_))
     title = title.back() == ')' ? title.substr(0, title.size() - 1) + ", " + std::string(w->title) + ")"
                                 : title + " (" + std::string(w->title) + ")";

@@ -23,6 +23,7 @@
 //                                               device pixels: [width, height] (optional)
 //   hint(rgba, width, height, x, y)             the lines said over the picture, drawn
 //                                               at (x, y) of it; width 0: none (optional)
+//   seek(seconds)                               Left, Right, Home: the page seeks (optional)
 //   input(line)                                 each read of the program's input as it is
 //                                               made, a line of the keys' record (optional)
 //   nextEvent()                                 the next event as text, "" when none
@@ -81,6 +82,11 @@ EM_JS(int, page_picture_size, (int* size), {
 EM_JS(void, page_hint, (const uint8_t* rgba, int width, int height, int x, int y), {
   if (Module.page.hint)
     Module.page.hint(HEAPU8.slice(rgba, rgba + width * height * 4), width, height, x, y);
+});
+EM_JS(int, page_seek, (double seconds), {
+  if (!Module.page.seek) return 0;
+  Module.page.seek(seconds);
+  return 1;
 });
 EM_JS(void, page_input, (const char* line), {
   if (Module.page.input) Module.page.input(UTF8ToString(line));
@@ -189,6 +195,8 @@ class PageBackend final : public Backend {
   void yield() override { emscripten_sleep(0); }
   // A run ending in text mode leaves on the canvas the picture a screenshot keeps.
   bool keeps_last_picture() const override { return true; }
+  // The page starts a fresh module at the moment itself.
+  bool seek(double seconds) override { return page_seek(seconds) != 0; }
 
   void command(kb::Command c, bool on = true) {
     Event e{Event::Type::command};
