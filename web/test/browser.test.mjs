@@ -170,11 +170,16 @@ async function checkLayout(page, what, rule = "auto") {
   return l;
 }
 
+// The hint is an overlay of its own over the picture (its pixels are checked by their own
+// case): the picture's colours are measured without it.
+const hideHint = page => page.$eval("#hint", e => { e.style.visibility = "hidden"; });
+
 // The page as the screen shows it, in device pixels: every device pixel that lies whole
 // within one of the mode's pixels, with room to spare each side for the browser's own
 // sampling (up to nearly half a device pixel where the mode's pixel is wide enough), is
 // exactly that pixel's colour: no blend falls there.
 async function checkShownColours(page, l, what) {
+  await hideHint(page);
   const picture = await canvasPixels(page);
   const shot = decodePng(Buffer.from(await page.screenshot({ type: "png" })));
   const stage = await page.$eval("#stage", e => {
@@ -354,6 +359,7 @@ const seatCases = [
 // The crt look: drawn at the auto size, its average brightness within a tenth of the
 // picture's own.
 async function checkBrightness(page, l, what) {
+  await hideHint(page);
   const picture = await canvasPixels(page);
   const shot = decodePng(Buffer.from(await page.screenshot({ type: "png" })));
   const stage = await page.$eval("#stage", e => {
