@@ -139,6 +139,9 @@ int main(int argc, char** argv) {
     if (eq != std::string::npos) env.emplace(entry.substr(0, eq), entry.substr(eq + 1));
   }
   ProcessLauncher launcher;
+  // Programs built or installed beside the table's (a program of one's own) are run too.
+  const fs::path programs = program_path("").parent_path();
   return cli::front_end(std::vector<std::string>(argv + 1, argv + argc), env, launcher, std::cout,
-                        std::cerr);
+                        std::cerr, programs.empty() ? std::vector<cli::FoundProgram>{}
+                                                    : cli::found_programs(programs));
 }

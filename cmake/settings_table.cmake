@@ -98,8 +98,13 @@ function(vgademo_setting_table_cxx file)
       string(APPEND arrays "inline constexpr std::string_view kValuesOfOption_${id}[] = {${words}};\n")
       set(values_q "kValuesOfOption_${id}")
     endif()
-    string(APPEND arrays "inline constexpr std::string_view kProgramsOfOption_${id}[] = {${progs}};\n")
-    string(APPEND options "    {${option_q}, ${value_q}, ${values_q}, kProgramsOfOption_${id}, ${help_q}},\n")
+    # No programs named: every program takes it (and demo).
+    set(progs_q "{}")
+    if(programs)
+      string(APPEND arrays "inline constexpr std::string_view kProgramsOfOption_${id}[] = {${progs}};\n")
+      set(progs_q "kProgramsOfOption_${id}")
+    endif()
+    string(APPEND options "    {${option_q}, ${value_q}, ${values_q}, ${progs_q}, ${help_q}},\n")
   endforeach()
   file(CONFIGURE OUTPUT ${file} CONTENT
 "// Made by the build from platform/core/settings.json: edit that, not this.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The browser build: the four programs compiled to WebAssembly with Debian's emscripten
+# The browser build: the programs of programs.txt compiled to WebAssembly with Debian's emscripten
 # into build-web/, the static site in build-web/site/ (open index.html from any static
 # host). Offline: emscripten's downloaded ports are not used.
 #
@@ -32,7 +32,8 @@ cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
 cmake --build build-web -j "$(nproc)"
 gz() { gzip -9c "$@" | wc -c; }
 echo "site: $site"
-for p in scroller triangles picture dots; do
+mapfile -t programs <programs.txt
+for p in "${programs[@]}"; do
   echo "  $p: $(( ($(gz $site/$p.js) + $(gz $site/$p.wasm) + $(gz $site/$p.data)) / 1024 )) KiB gzip" \
        "(js, wasm, drive)"
 done
@@ -55,7 +56,7 @@ case $mode in
     if [[ -z $native_bin ]]; then
       build="${VGADEMO_BUILD_DIR:-build}"
       [[ -f "$build/CMakeCache.txt" ]] || cmake -S . -B "$build" -G Ninja -DVGADEMO_TESTS=OFF >/dev/null
-      cmake --build "$build" -j "$(nproc)" --target scroller triangles picture dots
+      cmake --build "$build" -j "$(nproc)" --target "${programs[@]}"
       native_bin=$(realpath "$build/bin")
     fi
     node web/test/browser.test.mjs "$site" "$native_bin" disk

@@ -42,7 +42,7 @@ TEST_F(Install, PutsEachFileInItsPlaceAndOnlyTheCommandOnThePath) {
 
 TEST_F(Install, EachProgramRunsFromTheMovedPrefixAsInTheBuildTree) {
   testkit::TempDir out;
-  for (const char* program : kPrograms) {
+  for (const std::string& program : kPrograms) {
     const std::string name = program;
     const auto built = out.path() / (name + "-built.png");
     const auto installed = out.path() / (name + "-installed.png");

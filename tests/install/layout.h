@@ -9,7 +9,7 @@
 
 #include "tests/testkit/testkit.h"
 
-inline const char* const kPrograms[] = {"scroller", "triangles", "picture", "dots"};
+inline const std::vector<std::string> kPrograms = kit::programs();
 
 // Every file under `root`, relative to it, as "a/b/c".
 inline std::set<std::string> installed_files(const std::filesystem::path& root) {
@@ -39,8 +39,9 @@ inline std::set<std::string> expected_files() {
   for (const int size : kIconSizes)
     files.insert("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
                  "/apps/vgademo.png");
-  for (const char* p : kPrograms) {
+  for (const std::string& p : kPrograms) {
     files.insert(std::string("libexec/vgademo/") + p);
+    files.insert(std::string("libexec/vgademo/") + p + ".summary");
     files.insert(std::string("share/doc/vgademo/") + p + ".png");
   }
   if (VGADEMO_WINDOW) files.insert("libexec/vgademo/vgademo-window.so");

@@ -191,11 +191,24 @@ function samePicture(web, want, what) {
     `${Math.floor(i / 3 / want.width)})`);
 }
 
+// The programs of programs.txt, in its order; every one is on the page.
+const programs = readFileSync(join(dirname(fileURLToPath(import.meta.url)), "..", "..", "programs.txt"),
+  "utf8").split("\n").filter(line => line !== "");
+
+await check("the page has a tile for each program, in the table's order", async () => {
+  const page = await open({});
+  const tiles = await page.$$eval("#tiles a", as => as.map(a => [a.dataset.program,
+    a.getAttribute("href"), a.querySelector("img").getAttribute("src"), a.textContent]));
+  expect(JSON.stringify(tiles) === JSON.stringify(programs.map(p => [p, `?program=${p}`, `${p}.png`, p])),
+    `tiles ${JSON.stringify(tiles)}`);
+  await page.close();
+});
+
 // Each program, several times of day (the random source is seeded from it), an adapter
 // of 16 colours and a speed: the last picture of the run, byte for byte.
 const pictureCases = [];
 for (const time of ["00:00:00.00", "12:00:00.00", "23:59:59.99"])
-  for (const program of ["scroller", "triangles", "picture", "dots"])
+  for (const program of programs)
     pictureCases.push([program, { time }]);
 pictureCases.push(["triangles", { time: "07:30:15.50", adapter: "ega" }]);
 pictureCases.push(["dots", { time: "18:00:00.00", speed: "max" }]);
