@@ -171,7 +171,7 @@ function(vgademo_setting_table_man source file)
   set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
 endfunction()
 
-# The README's table of settings as it must read: `file` (a test compares).
+# The reference's table of settings (docs/reference.md) as it must read: `file` (a test compares).
 function(vgademo_setting_table_readme file)
   _vgademo_rows(rows settings)
   set(md "| variable | values | default |\n|---|---|---|\n")

@@ -28,7 +28,7 @@ enum class Capture { exact, shown };
 inline constexpr std::string_view kStandardOutput = "-";
 
 // One row of the settings' table, platform/core/settings.json (see there for what each
-// member means). The parser, the vgademo command, the manual page, the README's table and
+// member means). The parser, the vgademo command, the manual page, the reference's table and
 // the page's query names all come from it.
 struct SettingInfo {
   std::string_view variable, option, value;

@@ -29,25 +29,25 @@ TEST(SettingNames, TheParserReadsTheTablesSettingsAndNoOther) {
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
 }
 
-// The README's table is hand-written: it must read as the build makes it from the table.
-TEST(SettingNames, TheReadmesTableIsTheOneMadeFromTheSettingsTable) {
-  const std::string readme =
-      testkit::read_file(testkit::bundled_disk().parent_path() / "README.md");
+// The reference's table is hand-written: it must read as the build makes it from the table.
+TEST(SettingNames, TheReferencesTableIsTheOneMadeFromTheSettingsTable) {
+  const std::string reference =
+      testkit::read_file(testkit::bundled_disk().parent_path() / "docs" / "reference.md");
   const std::string want =
       testkit::read_file(testkit::bin_dir().parent_path() / "readme_settings.md");
   ASSERT_FALSE(want.empty());
-  const auto begin = readme.find("## Settings");
+  const auto begin = reference.find("## Settings");
   ASSERT_NE(begin, std::string::npos);
-  const std::string section = readme.substr(begin, readme.find("\n## ", begin + 1) - begin);
+  const std::string section = reference.substr(begin, reference.find("\n## ", begin + 1) - begin);
   const auto table = section.find("| variable |");
-  ASSERT_NE(table, std::string::npos) << "the README's Settings section has no table";
+  ASSERT_NE(table, std::string::npos) << "the reference's Settings section has no table";
   const auto end = section.find("\n\n", table);
   EXPECT_EQ(section.substr(table, end - table + 1), want)
-      << "paste this table into the README's Settings section:\n"
+      << "paste this table into docs/reference.md's Settings section:\n"
       << want;
-  // Its list of the command's options, before the section, is hand-written too.
+  // Its list of the command's options, above the section, is hand-written too.
   for (const auto& row : platform::core::kSettingTable)
-    EXPECT_NE(readme.find("`" + std::string(row.option) + "`"), std::string::npos) << row.option;
+    EXPECT_NE(reference.find("`" + std::string(row.option) + "`"), std::string::npos) << row.option;
 }
 
 TEST(SettingNames, AMisspeltSettingGetsOneWarningNamingTheNearest) {
