@@ -85,16 +85,19 @@ TEST(FrontEnd, ADemoStoppedAsAProgramEndsStartsNoOther) {
   fs::create_directories(dir.path() / "bin");
   fs::create_directories(dir.path() / "libexec/vgademo");
   fs::copy_file(testkit::bin_dir() / "vgademo", dir.path() / "bin/vgademo");
-  dir.write("libexec/vgademo/scroller", "#!/bin/sh\ntrap '' TERM\nkill -TERM $PPID\nexit 0\n");
-  for (const char* next : {"triangles", "picture", "dots"})
-    dir.write(std::string("libexec/vgademo/") + next, "#!/bin/sh\ntouch \"$0.ran\"\n");
+  const auto programs = kit::programs();
+  dir.write("libexec/vgademo/" + programs[0],
+            "#!/bin/sh\ntrap '' TERM\nkill -TERM $PPID\nexit 0\n");
+  for (size_t i = 1; i < programs.size(); ++i)
+    dir.write("libexec/vgademo/" + programs[i], "#!/bin/sh\ntouch \"$0.ran\"\n");
   for (const auto& e : fs::directory_iterator(dir.path() / "libexec/vgademo"))
     ::chmod(e.path().c_str(), 0755);
   const testkit::RunResult o = testkit::run_program(
       {.program = (dir.path() / "bin/vgademo").string(), .args = {"demo", "--headless"}},
       kDeadline);
   EXPECT_EQ(o.exit_code, 128 + SIGTERM) << o.err;
-  EXPECT_FALSE(fs::exists(dir.path() / "libexec/vgademo/triangles.ran"));
+  for (size_t i = 1; i < programs.size(); ++i)
+    EXPECT_FALSE(fs::exists(dir.path() / "libexec/vgademo" / (programs[i] + ".ran"))) << programs[i];
 }
 
 // As the programs: a stderr on a closed pipe is a failed write, not SIGPIPE's 141.
