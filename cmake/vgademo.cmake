@@ -6,6 +6,11 @@ function(vgademo_warnings target)
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
 endfunction()
 
+# Where the build puts the programs, the command and the window's module, found there by
+# each other: one folder whatever the configuration ($<1:> keeps a multi-config generator
+# from adding a folder of the configuration's name).
+set(VGADEMO_BUILD_OUTPUT "$<1:${PROJECT_BINARY_DIR}/bin>")
+
 # A library of ours: vgademo_library(name SOURCES ... DEPS ...)
 function(vgademo_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -33,7 +38,7 @@ function(vgademo_program name)
   cmake_parse_arguments(ARG "TOOL" "SUMMARY" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   vgademo_warnings(${name})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VGADEMO_BUILD_OUTPUT})
   if(ARG_TOOL)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   else()

@@ -9,7 +9,8 @@
 #   --repetitions N  runs of each benchmark; the table shows their median (default: 5)
 #   --filter RE      only the benchmarks whose names match RE
 #
-# VGADEMO_BUILD_DIR picks the build directory (default build-bench); a build without the
+# VGADEMO_BUILD_DIR picks the build directory (default build-bench), VGADEMO_JOBS the build's
+# jobs (default: every core); a build without the
 # window is made beside it (DIR-nowindow) for the whole-process figures
 # (scripts/bench_process.py). Times are CPU time, but wall time for whole processes (of
 # which --cpu pins only the recordings, ours and ffmpeg alone alike). A figure whose benchmark does a batch (5,000 triangles,
@@ -22,6 +23,7 @@ set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$repo"
 build="${VGADEMO_BUILD_DIR:-build-bench}"
+source "$repo/scripts/jobs.sh"
 smoke=0
 cpu=""
 repetitions=5
@@ -33,7 +35,7 @@ while [[ $# -gt 0 ]]; do
     --cpu) cpu="$2"; shift ;;
     --repetitions) repetitions="$2"; shift ;;
     --filter) filter="$2"; shift ;;
-    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench.sh: unknown argument '$1' (try --help)" >&2; exit 2 ;;
   esac
   shift
@@ -48,7 +50,7 @@ if [[ ! -f "$build/CMakeCache.txt" ]]; then
 else
   cmake -S "$repo" -B "$build" -DVGADEMO_BENCH=ON >/dev/null
 fi
-cmake --build "$build" --target bench
+cmake --build "$build" -j "$jobs" --target bench
 
 out="$build/bench-results"
 rm -rf "$out"
@@ -97,8 +99,8 @@ build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
 cmake -S "$repo" -B "$nowindow" "${nowindow_generator[@]}" -DVGADEMO_WINDOW=OFF \
   -DVGADEMO_TESTS=OFF -DCMAKE_BUILD_TYPE="${build_type:-RelWithDebInfo}" >/dev/null
 mapfile -t programs <"$repo/programs.txt"
-cmake --build "$nowindow" --target "${programs[@]}" >&2
-cmake --build "$build" --target "${programs[@]}" >&2
+cmake --build "$nowindow" -j "$jobs" --target "${programs[@]}" >&2
+cmake --build "$build" -j "$jobs" --target "${programs[@]}" >&2
 echo "== whole processes" >&2
 process=(--repetitions "$repetitions")
 [[ $smoke -eq 1 ]] && process+=(--smoke)

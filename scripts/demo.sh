@@ -14,13 +14,14 @@ caller="$PWD"
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 build="${VGADEMO_BUILD_DIR:-build}"
+source scripts/jobs.sh
 configure=()
 # A first configure leaves the tests out: they need packages the demo does not.
 [[ -f "$build/CMakeCache.txt" ]] || configure+=(-DVGADEMO_TESTS=OFF)
 # shellcheck disable=SC2086  # VGADEMO_CMAKE_ARGS is a list of words
 cmake -S . -B "$build" -G Ninja "${configure[@]}" ${VGADEMO_CMAKE_ARGS:-} >/dev/null
 mapfile -t programs <programs.txt
-cmake --build "$build" --target vgademo "${programs[@]}"
+cmake --build "$build" -j "$jobs" --target vgademo "${programs[@]}"
 bin="$(cd "$build" && pwd)/bin"
 
 shots=""

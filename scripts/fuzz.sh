@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehavior-
-# Sanitizer) and runs each for SECONDS (default 30), at most nproc at once.
+# Sanitizer) and runs each for SECONDS (default 30), at most VGADEMO_JOBS at once
+# (default: every core).
 # Fails if any target finds a crash, and says where the input is: keep it in
 # fuzz/regressions/<target>/ once the fault is fixed. New corpus entries go to
 # <build>/corpus/<target>, never into the committed seeds. The targets are those of
@@ -10,6 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 build="${VGADEMO_BUILD_DIR:-build-fuzz}"
+source scripts/jobs.sh
 mapfile -t targets < fuzz/targets.txt
 
 CXX="${CXX_FUZZ:-clang++-14}"
@@ -18,13 +20,13 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_BUILD_TYPE=R
   -DVGADEMO_FUZZ=ON -DVGADEMO_TESTS=OFF -DVGADEMO_WINDOW=OFF \
   -DVGADEMO_SANITIZE=address,undefined,fuzzer-no-link \
   -DCMAKE_CXX_FLAGS="-include $PWD/cmake/compat/std_compat.h" >/dev/null
-cmake --build "$build" --target "${targets[@]/#/fuzz_}"
+cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 logs="$build/logs"
 mkdir -p "$logs"
-max="$(nproc)"
+max="$jobs"
 declare -A pid_of
 for t in "${targets[@]}"; do
   while (( $(jobs -rp | wc -l) >= max )); do wait -n || true; done

@@ -7,9 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 build="${VGADEMO_BUILD_DIR:-build}"
+source scripts/jobs.sh
 cmake -S . -B "$build" -G Ninja ${VGADEMO_CMAKE_ARGS:-} >/dev/null
 mapfile -t programs <programs.txt
-cmake --build "$build" -j "$(nproc)" --target "${programs[@]}"
+cmake --build "$build" -j "$jobs" --target "${programs[@]}"
 mkdir -p docs
 export VGADEMO_DISPLAY=headless VGADEMO_CLOCK=virtual VGADEMO_SPEED=1 VGADEMO_TIME=12:00:00.00
 unset VGADEMO_DRIVE_C VGADEMO_ADAPTER VGADEMO_HEAP VGADEMO_RECORD VGADEMO_SCREENSHOT

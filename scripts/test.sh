@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
 build="${VGADEMO_BUILD_DIR:-build}"
+source scripts/jobs.sh
 cmake -S . -B "$build" -G Ninja -DVGADEMO_TESTS=ON -DVGADEMO_BENCH=ON ${VGADEMO_CMAKE_ARGS:-} >/dev/null
-cmake --build "$build" -j "$(nproc)"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+cmake --build "$build" -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs"

@@ -24,12 +24,13 @@ while [[ $# -gt 0 ]]; do
 done
 
 scripts/setup.sh web
+source scripts/jobs.sh
 # Debian's emscripten finds its JavaScript parser there, or no link works.
 export NODE_PATH=/usr/share/nodejs
 site=build-web/site
 cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake >/dev/null
-cmake --build build-web -j "$(nproc)"
+cmake --build build-web -j "$jobs"
 gz() { gzip -9c "$@" | wc -c; }
 echo "site: $site"
 mapfile -t programs <programs.txt
@@ -56,7 +57,7 @@ case $mode in
     if [[ -z $native_bin ]]; then
       build="${VGADEMO_BUILD_DIR:-build}"
       [[ -f "$build/CMakeCache.txt" ]] || cmake -S . -B "$build" -G Ninja -DVGADEMO_TESTS=OFF >/dev/null
-      cmake --build "$build" -j "$(nproc)" --target "${programs[@]}"
+      cmake --build "$build" -j "$jobs" --target "${programs[@]}"
       native_bin=$(realpath "$build/bin")
     fi
     node web/test/browser.test.mjs "$site" "$native_bin" disk

@@ -9,7 +9,8 @@ namespace {
 
 // Variables of the project's own scripts, which share the prefix but are no setting.
 constexpr std::string_view kScriptVariables[] = {"VGADEMO_BUILD_DIR", "VGADEMO_CMAKE_ARGS",
-                                                 "VGADEMO_WEB_PORT", "VGADEMO_CHROMIUM"};
+                                                 "VGADEMO_WEB_PORT", "VGADEMO_CHROMIUM",
+                                                 "VGADEMO_JOBS"};
 constexpr std::string_view kPrefix = "VGADEMO_";
 
 // Edits (insert, delete, change, swap two neighbours) from a to b, ignoring case: a swap

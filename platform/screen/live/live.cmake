@@ -30,7 +30,7 @@ elseif(VGADEMO_WINDOW)
   vgademo_warnings(vgademo_window)
   set_target_properties(vgademo_window PROPERTIES
     OUTPUT_NAME vgademo-window PREFIX "" SUFFIX ".so"
-    LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin
+    LIBRARY_OUTPUT_DIRECTORY ${VGADEMO_BUILD_OUTPUT}
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   install(TARGETS vgademo_window LIBRARY DESTINATION ${VGADEMO_INSTALL_PROGRAM_DIR})
 else()

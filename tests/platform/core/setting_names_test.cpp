@@ -68,6 +68,7 @@ TEST(SettingNames, AMisspeltSettingGetsOneWarningNamingTheNearest) {
       {"VGADEMO_CMAKE_ARGS", nullptr},
       {"VGADEMO_WEB_PORT", nullptr},
       {"VGADEMO_CHROMIUM", nullptr},
+      {"VGADEMO_JOBS", nullptr},
       // Not of the prefix.
       {"vgademo_speed", nullptr},
       {"XVGADEMO_SPEED", nullptr},
