@@ -4,8 +4,9 @@
 //
 // It gives a program the graphics library (InitGraph, SetColor, Line, FillPoly, ...), the
 // video unit (OpenGraphics, SetDacBlock, MakeGradient, RgbTriple, Palette) and the run-time
-// services (Delay, Random, Randomize, KeyPressed, ReadKey, WriteLn, files of drive C:,
-// RunError, ...) under the names the programs use, and the program's entry point: a
+// services (Delay, GetTime, Random, Randomize, ReadKey, ReadInt, Write, WriteLn, Assign,
+// Reset, BlockRead, Close, GetMem, RunError, ...) under the names the programs use, and
+// the program's entry point: a
 // program names its main line once, at namespace scope of one of its own files,
 //
 //   const vgademo::Program program{MyMain};

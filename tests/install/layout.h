@@ -9,6 +9,8 @@
 
 #include "tests/testkit/testkit.h"
 
+namespace fs = std::filesystem;
+
 inline const std::vector<std::string> kPrograms = kit::programs();
 
 // Every file under `root`, relative to it, as "a/b/c".
@@ -45,6 +47,23 @@ inline std::set<std::string> expected_files() {
     files.insert(std::string("share/doc/vgademo/") + p + ".png");
   }
   if (VGADEMO_WINDOW) files.insert("libexec/vgademo/vgademo-window.so");
+  // The kit for programs of one's own: the programs' face and the layers' faces (with the
+  // parts they name) it stands on, the libraries, the CMake package and the entry point.
+  const fs::path source = testkit::bundled_disk().parent_path();
+  for (const char* header : {"program.h", "platform/platform.h", "video/video.h"})
+    files.insert(std::string("include/vgademo/") + header);
+  for (const char* layer : {"core", "dos", "graph", "vga", "screen"}) {
+    for (const auto& e : fs::directory_iterator(source / "platform" / layer))
+      if (e.path().extension() == ".h")
+        files.insert("include/vgademo/platform/" + std::string(layer) + "/" +
+                     e.path().filename().string());
+    files.insert(std::string("lib/vgademo/libvgademo_") + layer + ".a");
+  }
+  files.insert("include/vgademo/platform/core/setting_table.inc");
+  for (const char* lib : {"platform", "video"})
+    files.insert(std::string("lib/vgademo/libvgademo_") + lib + ".a");
+  for (const char* f : {"vgademoConfig.cmake", "vgademoConfigVersion.cmake", "entry.cpp"})
+    files.insert(std::string("lib/cmake/vgademo/") + f);
   for (const auto& f : installed_files(testkit::bundled_disk()))
     files.insert("share/vgademo/disk/" + f);
   return files;
