@@ -64,6 +64,14 @@ void add_run_options(CLI::App& app) {
   app.allow_extras();
 }
 
+// `env`'s variables by name, as the environment's are.
+platform::core::EnvLookup lookup_in(const Environment& env) {
+  return [&env](const char* name) -> const char* {
+    const auto it = env.find(name);
+    return it == env.end() ? nullptr : it->second.c_str();
+  };
+}
+
 // The first argument `app` did not take, as one line (without "vgademo: ") naming the
 // nearest valid one.
 std::optional<std::string> extras(const CLI::App& app, const std::string& where) {
@@ -125,12 +133,7 @@ std::optional<Environment> program_environment(const CLI::App& sub, const Enviro
     given["VGADEMO_DISPLAY"] = "--headless";
   }
   try {
-    platform::core::parse_settings(
-        [&child](const char* name) -> const char* {
-          const auto it = child.find(name);
-          return it == child.end() ? nullptr : it->second.c_str();
-        },
-        "", "");
+    platform::core::parse_settings(lookup_in(child), "", "");
   } catch (const platform::core::SettingsError& e) {
     std::string line = e.message;
     for (const auto& [setting, option] : given) {
@@ -146,16 +149,15 @@ std::optional<Environment> program_environment(const CLI::App& sub, const Enviro
 // fails.
 int run_demo(const Environment& child, Launcher& launcher, std::ostream& err) {
   const auto value = [&child](const char* name) {
-    const auto it = child.find(name);
-    return it == child.end() ? std::string() : it->second;
+    const char* v = lookup_in(child)(name);
+    return std::string(v ? v : "");
   };
   if (value("VGADEMO_SCREENSHOT") == platform::core::kStandardOutput) {
     err << "vgademo: the demo writes a screenshot of each program, which standard output "
            "cannot keep apart: --screenshot FILE names them scroller-FILE, ...\n";
     return platform::core::kExitBadSetting;
   }
-  if ((value("DISPLAY").empty() && value("WAYLAND_DISPLAY").empty()) ||
-      value("VGADEMO_DISPLAY") == "headless") {
+  if (!platform::core::why_no_display(lookup_in(child)).empty() || value("VGADEMO_DISPLAY") == "headless") {
     if (value("VGADEMO_SCREENSHOT").empty() && value("VGADEMO_RECORD").empty())
       err << "vgademo: the demo runs headless and shows nothing: --screenshot FILE or --record "
              "FILE keeps what it shows\n";

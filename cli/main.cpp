@@ -18,20 +18,39 @@ namespace {
 namespace fs = std::filesystem;
 
 // The programs sit beside the front end in the build tree, and in their private folder
-// (libexec/vgademo) after an install: found from this executable's own place only. Empty
-// when that cannot be known (no /proc): nothing is guessed.
-fs::path program_path(const std::string& name) {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec || !exe.is_absolute()) return {};
-  const fs::path dir = exe.parent_path();
-  if (fs::equivalent(dir, VGADEMO_BUILD_BIN_DIR, ec)) return dir / name;
-  return (dir / VGADEMO_INSTALLED_PROGRAMS / name).lexically_normal();
+// (libexec/vgademo) of a trusted install: found from this executable's own place only.
+// Empty, with `why` and the exit code, when that cannot be known (no /proc: nothing is
+// guessed) or cannot be trusted (another user could have put the program there).
+struct ProgramPath {
+  fs::path path;
+  std::string why;
+  int code = 0;
+};
+ProgramPath program_path(const std::string& name) {
+  using platform::core::Home;
+  const Home home = platform::core::home("bin");
+  switch (home.kind) {
+    case Home::Kind::build:
+      return {home.dir / name, "", 0};
+    case Home::Kind::install: {
+      const fs::path path = home.prefix / platform::core::kInstallProgramDir / name;
+      if (std::string why = platform::core::why_untrusted(home.prefix, path); !why.empty())
+        return {{}, "will not run " + platform::core::printable(path.string()) + ": " + why, 64};
+      return {path, "", 0};
+    }
+    case Home::Kind::unknown:
+      return {{},
+              "cannot find the programs: where this command lies is unknown (/proc/self/exe "
+              "cannot be read; is /proc mounted?)",
+              70};
+    default:
+      return {{}, "will not run " + name + ": this command " + home.why, 64};
+  }
 }
 
 // argv and envp for exec, owning their strings.
 struct Exec {
-  explicit Exec(const cli::ProgramRun& run) : path(program_path(run.program)) {
+  explicit Exec(const cli::ProgramRun& run) : found(program_path(run.program)), path(found.path) {
     strings.push_back(run.program);
     strings.insert(strings.end(), run.args.begin(), run.args.end());
     const size_t argc = strings.size();
@@ -44,14 +63,14 @@ struct Exec {
   }
   int cannot_start(int error) const {
     if (path.empty()) {
-      std::cerr << "vgademo: cannot find the programs: where this command lies is unknown "
-                   "(/proc/self/exe cannot be read; is /proc mounted?)\n";
-      return 70;
+      std::cerr << "vgademo: " << found.why << '\n';
+      return found.code;
     }
     std::cerr << "vgademo: cannot start " << platform::core::printable(path.string()) << ": "
               << std::strerror(error) << '\n';
     return 70;
   }
+  ProgramPath found;
   fs::path path;
   std::vector<std::string> strings;
   std::vector<char*> argv, envp;

@@ -1,6 +1,3 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -19,9 +16,8 @@
 #include "platform/screen/screen.h"
 #include "platform/vga/vga.h"
 
-#if !defined(VGADEMO_DISK_DIR) || !defined(VGADEMO_BUILD_BIN_DIR) || \
-    !defined(VGADEMO_INSTALLED_DISK) || !defined(VGADEMO_VERSION)
-#error "the build names the source disk, the build's bin/, the installed disk and the version"
+#if !defined(VGADEMO_DISK_DIR) || !defined(VGADEMO_INSTALLED_DISK) || !defined(VGADEMO_VERSION)
+#error "the build names the source disk, the installed disk and the version"
 #endif
 
 extern char** environ;
@@ -32,10 +28,7 @@ std::string why_no_window() {
 #if defined(__EMSCRIPTEN__)
   return "";  // the page's canvas is the window
 #elif VGADEMO_HAS_WINDOW
-  const char* x = std::getenv("DISPLAY");
-  const char* w = std::getenv("WAYLAND_DISPLAY");
-  if ((x && *x) || (w && *w)) return "";
-  return "no display is there: neither DISPLAY nor WAYLAND_DISPLAY is set";
+  return core::why_no_display(std::getenv);
 #else
   return "this build has no window: it was configured with VGADEMO_WINDOW=OFF";
 #endif
@@ -108,39 +101,6 @@ int run_with(const core::Settings& settings, std::string_view name,
   }
 }
 
-namespace {
-
-// Whether `dir` and every folder up to the prefix it lies in make the layout an install
-// makes (PREFIX/libexec/vgademo beside PREFIX/share/vgademo/disk), none of them writable by
-// others or owned by another user: a program copied or linked anywhere else must not
-// take a drive that someone else can plant beside it.
-bool install_layout(const std::filesystem::path& dir, const std::filesystem::path& drive) {
-  namespace fs = std::filesystem;
-  const fs::path program_dir = VGADEMO_INSTALL_PROGRAM_DIR;
-  fs::path prefix = dir;
-  for (auto part = std::distance(program_dir.begin(), program_dir.end()); part > 0; --part)
-    prefix = prefix.parent_path();
-  if ((prefix / program_dir).lexically_normal() != dir.lexically_normal()) return false;
-  // A folder not there yet is no planted one: the drive is then simply not found.
-  const auto trusted = [](const fs::path& folder) {
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0) return errno == ENOENT;
-    return S_ISDIR(st.st_mode) && (st.st_mode & S_IWOTH) == 0 &&
-           (st.st_uid == 0 || st.st_uid == ::geteuid());
-  };
-  for (const fs::path& end : {dir, drive}) {
-    if (!trusted(prefix)) return false;
-    fs::path at = prefix;
-    for (const auto& part : end.lexically_relative(prefix)) {
-      at /= part;
-      if (!trusted(at)) return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 std::filesystem::path bundled_drive(std::string* looked) {
   namespace fs = std::filesystem;
 #ifdef __EMSCRIPTEN__
@@ -148,28 +108,27 @@ std::filesystem::path bundled_drive(std::string* looked) {
   (void)looked;
   return VGADEMO_DISK_DIR;
 #endif
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  const core::Home home = core::home(core::kInstallProgramDir);
   fs::path candidate;
-  if (!ec) {
-    const fs::path dir = exe.parent_path();
-    // Only a program in the build tree may use the source tree's disk: a copy elsewhere
-    // must not depend on a source tree that may be gone.
-    const bool built = fs::equivalent(dir, VGADEMO_BUILD_BIN_DIR, ec);
-    candidate =
-        built ? fs::path(VGADEMO_DISK_DIR) : (dir / VGADEMO_INSTALLED_DISK).lexically_normal();
-    if (!built && !install_layout(dir, candidate)) {
-      if (looked)
-        *looked = "it lies in " + core::printable(dir.string()) +
-                  ", which is neither the build tree nor an install's " +
-                  VGADEMO_INSTALL_PROGRAM_DIR + " folder";
-      return {};
-    }
-    if (fs::is_directory(candidate, ec)) return candidate;
+  std::string why = home.why;
+  // Only a program in the build tree may use the source tree's disk: a copy elsewhere
+  // must not depend on a source tree that may be gone. A program copied or linked
+  // anywhere but an install must not take a drive that someone else can plant beside it.
+  if (home.kind == core::Home::Kind::build) {
+    candidate = VGADEMO_DISK_DIR;
+  } else if (home.kind == core::Home::Kind::install) {
+    candidate = (home.dir / VGADEMO_INSTALLED_DISK).lexically_normal();
+    why = core::why_untrusted(home.prefix, candidate);
+    if (!why.empty()) why = "its install cannot be trusted: " + why;
+  } else if (home.kind == core::Home::Kind::build_tree) {
+    why = core::printable(home.dir.string()) + " is not the build tree's bin folder";
   }
-  if (looked)
-    *looked = candidate.empty() ? "its own executable could not be found (/proc/self/exe)"
-                                : "looked for " + core::printable(candidate.string());
+  if (!candidate.empty() && why.empty()) {
+    std::error_code ec;
+    if (fs::is_directory(candidate, ec)) return candidate;
+    why = "looked for " + core::printable(candidate.string());
+  }
+  if (looked) *looked = why;
   return {};
 }
 

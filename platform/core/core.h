@@ -20,6 +20,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/costs.h"
+#include "platform/core/host.h"
 #include "platform/core/process.h"
 #include "platform/core/program_end.h"
 #include "platform/core/settings.h"

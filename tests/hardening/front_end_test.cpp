@@ -1,5 +1,6 @@
-// The front end and the program binaries start only what was installed and take only the
-// drive an install or the build tree gives them; the front end keeps its promises on
+// The front end and the program binaries start and load only what was installed and take
+// only the drive an install or the build tree gives them (another user's file or folder on
+// the way, or one others can write, is refused); the front end keeps its promises on
 // signals, pipes and values as the programs do.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -7,6 +8,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,6 +80,148 @@ TEST(ProgramBinary, CopiedOutsideAnInstallTakesNoDrivePlantedBesideIt) {
     EXPECT_NE(o.err.find("VGADEMO_DRIVE_C"), std::string::npos) << o.err;
   }
 }
+
+// Another user, played by a uid no one here has.
+constexpr uid_t kOtherUser = 12345;
+
+bool can_play_another_user() {
+  return ::geteuid() == 0;
+}
+
+// An install's tree made by the test under `prefix` (mode `prefix_mode`), and what of it
+// another user owns or others can write.
+enum class Planted {
+  nothing,                 // all ours: the one that is taken
+  prefix_writable,         // the prefix a sticky folder anyone can write, as /tmp is
+  folder_of_another_user,  // PREFIX/libexec
+  file_of_another_user,    // the program or the module itself
+  file_writable,           // the program or the module writable by others
+  not_an_install,          // the executable in no install's folder
+};
+
+struct PlantCase {
+  std::string name;
+  Planted planted;
+};
+
+void PrintTo(const PlantCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const PlantCase kPlantCases[] = {
+    {"AllOurs", Planted::nothing},
+    {"PrefixWritableByOthers", Planted::prefix_writable},
+    {"FolderOfAnotherUser", Planted::folder_of_another_user},
+    {"FileOfAnotherUser", Planted::file_of_another_user},
+    {"FileWritableByOthers", Planted::file_writable},
+    {"NotAnInstall", Planted::not_an_install},
+};
+
+std::string plant_name(const testing::TestParamInfo<PlantCase>& info) {
+  return info.param.name;
+}
+
+// Makes the tree's folders and `file` (relative to the prefix), then plants what the case
+// says. The prefix is `dir`/S; the test's folder is opened to all, as /tmp is.
+fs::path plant(const testkit::TempDir& dir, Planted planted, const fs::path& file) {
+  ::chmod(dir.path().c_str(), 0755);
+  const fs::path prefix = dir.path() / "S";
+  fs::create_directories((prefix / file).parent_path());
+  if (planted == Planted::prefix_writable) ::chmod(prefix.c_str(), 01777);
+  if (planted == Planted::folder_of_another_user)
+    EXPECT_EQ(::lchown((prefix / "libexec").c_str(), kOtherUser, kOtherUser), 0);
+  return prefix;
+}
+
+void plant_file(Planted planted, const fs::path& file) {
+  if (planted == Planted::file_of_another_user)
+    EXPECT_EQ(::lchown(file.c_str(), kOtherUser, kOtherUser), 0);
+  if (planted == Planted::file_writable) ::chmod(file.c_str(), 0757);
+}
+
+class PlantedProgram : public testing::TestWithParam<PlantCase> {};
+
+// The command in PREFIX/bin runs PREFIX/libexec/vgademo/dots only when no one else can
+// have put it there; else it says what it refused and why, and runs nothing.
+TEST_P(PlantedProgram, IsRunByTheCommandOnlyFromATrustedInstall) {
+  if (!can_play_another_user()) GTEST_SKIP() << "needs root to play another user";
+  const Planted planted = GetParam().planted;
+  testkit::TempDir dir;
+  const fs::path prefix = plant(dir, planted, "libexec/vgademo/dots");
+  const fs::path command =
+      prefix / (planted == Planted::not_an_install ? "tools" : "bin") / "vgademo";
+  fs::create_directories(command.parent_path());
+  fs::copy_file(testkit::bin_dir() / "vgademo", command);
+  const fs::path program = dir.write("S/libexec/vgademo/dots", "#!/bin/sh\ntouch \"$0.ran\"\n");
+  ::chmod(program.c_str(), 0755);
+  plant_file(planted, program);
+  const testkit::RunResult o = testkit::run_program(
+      {.program = command.string(), .args = {"dots", "--headless"}}, kDeadline);
+  ::chmod(dir.path().c_str(), 0700);
+  if (planted == Planted::nothing) {
+    EXPECT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_TRUE(fs::exists(program.string() + ".ran"));
+    return;
+  }
+  EXPECT_EQ(o.exit_code, 64) << o.err;
+  EXPECT_TRUE(one_line(o.err)) << o.err;
+  EXPECT_TRUE(o.err.starts_with("vgademo: will not run ")) << o.err;
+  EXPECT_FALSE(fs::exists(program.string() + ".ran")) << "it ran";
+}
+
+INSTANTIATE_TEST_SUITE_P(FrontEnd, PlantedProgram, testing::ValuesIn(kPlantCases), plant_name);
+
+#if VGADEMO_HAS_WINDOW
+class PlantedModule : public testing::TestWithParam<PlantCase> {};
+
+// A program copied into PREFIX/libexec/vgademo loads the window's module beside it only
+// when no one else can have put it there; else the window is refused (74) before the
+// module is mapped, and the copy still runs headless with a drive it is given.
+TEST_P(PlantedModule, IsLoadedOnlyFromATrustedInstall) {
+  if (!can_play_another_user()) GTEST_SKIP() << "needs root to play another user";
+  const Planted planted = GetParam().planted;
+  const fs::path folder = planted == Planted::not_an_install ? "lib" : "libexec/vgademo";
+  testkit::TempDir dir;
+  const fs::path prefix = plant(dir, planted, folder / "dots");
+  const fs::path program = prefix / folder / "dots", module = prefix / folder / "vgademo-window.so";
+  fs::copy_file(testkit::bin_dir() / "dots", program);
+  fs::copy_file(testkit::bin_dir() / "vgademo-window.so", module);
+  plant_file(planted, module);
+  std::map<std::string, std::string> env{{"VGADEMO_TIME", "12:00:00.00"},
+                                         {"VGADEMO_SPEED", "max"},
+                                         {"VGADEMO_CLOCK", "virtual"},
+                                         {"VGADEMO_DRIVE_C", VGADEMO_SOURCE_DIR "/disk"}};
+  const testkit::RunResult headless =
+      testkit::run_program({.program = program.string(), .env = env}, kDeadline);
+  EXPECT_EQ(headless.exit_code, 0) << headless.err;
+
+  testkit::VirtualDisplay display(640, 480);
+  if (!display.ok()) GTEST_SKIP() << display.why();
+  env.merge(display.env());
+  env["VGADEMO_DISPLAY"] = "window";
+  // The dynamic loader names every file it maps, dlopen's included.
+  env["LD_DEBUG"] = "files";
+  const testkit::RunResult o =
+      testkit::run_program({.program = program.string(), .env = env}, kDeadline);
+  ::chmod(dir.path().c_str(), 0700);
+  const bool mapped = o.err.find("file=" + module.string()) != std::string::npos;
+  if (planted == Planted::nothing) {
+    EXPECT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_TRUE(mapped) << o.err;
+    return;
+  }
+  EXPECT_EQ(o.exit_code, 74) << o.err;
+  EXPECT_FALSE(mapped) << "the module was loaded";
+  std::string ours;
+  std::istringstream lines(o.err);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("vgademo: ")) ours += line + "\n";
+  EXPECT_TRUE(one_line(ours)) << ours;
+  EXPECT_NE(ours.find("vgademo-window.so is not loaded"), std::string::npos) << ours;
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramBinary, PlantedModule, testing::ValuesIn(kPlantCases), plant_name);
+#endif
 
 // The demo's first program takes the stop and still ends well: the demo ends there,
 // with 128 + N, and starts no other.

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/screen/live/keyboard.h"
 #include "platform/screen/screen.h"
@@ -85,6 +86,12 @@ struct WindowRequest {
   bool vsync = true;
   bool sharp = false;         // VGADEMO_SCALE=sharp
   bool surface_only = false;  // draw on the CPU (the benchmark's comparison)
+  // The displays the environment names, in the order to try them: SDL's video driver
+  // for each ("x11", "wayland") and where the user named it ("DISPLAY=:0").
+  struct Display {
+    std::string driver, where;
+  };
+  std::vector<Display> displays;
   // Says one line to the user, as core::report does.
   void (*report)(const std::string& line) = nullptr;
 };

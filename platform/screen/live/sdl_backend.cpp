@@ -82,20 +82,6 @@ kb::Press press_of(const SDL_KeyboardEvent& k) {
   return p;
 }
 
-// The displays the environment names, each with SDL's video driver for it.
-struct NamedDisplay {
-  const char* driver;
-  std::string where;  // as the user set it: "DISPLAY=:0"
-};
-std::vector<NamedDisplay> named_displays() {
-  std::vector<NamedDisplay> displays;
-  if (const char* x = std::getenv("DISPLAY"); x && *x)
-    displays.push_back({"x11", std::string("DISPLAY=") + x});
-  if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w)
-    displays.push_back({"wayland", std::string("WAYLAND_DISPLAY=") + w});
-  return displays;
-}
-
 window::Size usable_area() {
   SDL_Rect usable{0, 0, 0, 0};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
@@ -113,7 +99,7 @@ window::Size base_of(const vga::FrameView& frame) {
 // SDL's video, started once for the process and left up: a GL driver loaded and
 // unloaded with every window (the tests open many) leaves a connection to the display
 // behind each time.
-void start_video() {
+void start_video(const std::vector<WindowRequest::Display>& displays) {
   static bool up = false;
   if (up) return;
   // Ctrl+C and SIGTERM stay vgademo's own, so a run ends the way it always does.
@@ -129,8 +115,8 @@ void start_video() {
   // Only the drivers of the displays named, one after the other: never SDL's offscreen
   // or dummy stand-ins, which would run on showing nothing.
   std::string tried;
-  for (const NamedDisplay& d : named_displays()) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, d.driver);
+  for (const WindowRequest::Display& d : displays) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, d.driver.c_str());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
       up = true;
       return;
@@ -166,7 +152,7 @@ class SdlWindow final : public Backend {
  public:
   explicit SdlWindow(const WindowRequest& request)
       : sharp_(request.sharp), surface_only_(request.surface_only), report_(request.report) {
-    start_video();
+    start_video(request.displays);
     usable_ = usable_area();
     first_base_ = base_of(request.first);
     first_size_ = window::first_window_size(first_base_, usable_);

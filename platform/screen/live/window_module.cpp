@@ -1,12 +1,13 @@
 // The SDL2 window lives in a module of its own (vgademo-window.so), loaded the first time
-// a window opens, so a headless run maps none of SDL's libraries. The module is looked
-// for beside the executable (the build tree's bin/, or the install's libexec/vgademo/); a test
-// binary elsewhere in the build tree uses the build tree's. It takes nothing from the
+// a window opens, so a headless run maps none of SDL's libraries. The module is taken
+// from the build tree's bin/ for an executable of the build tree (a test's too), or from
+// beside the executable in a trusted install (libexec/vgademo/), and from nowhere else. It takes nothing from the
 // executable: it is the SDL back end alone, handed what it needs through backend.h, and
 // the live screen here does the rest.
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -31,14 +32,23 @@ VgademoOpenWindow load_window(std::string& why) {
     why = failed;
     return open;
   }
-  std::error_code ec;
-  const fs::path exe_dir = fs::read_symlink("/proc/self/exe", ec).parent_path();
-  fs::path module = exe_dir / VGADEMO_WINDOW_MODULE;
-  if (!fs::exists(module, ec)) {
-    // Only an executable of the build tree may take the build tree's module.
-    const auto inside = exe_dir.lexically_normal().lexically_relative(VGADEMO_BUILD_DIR);
-    if (!inside.empty() && *inside.begin() != "..")
-      module = fs::path(VGADEMO_BUILD_BIN_DIR) / VGADEMO_WINDOW_MODULE;
+  // Native code is taken only from the build tree or a trusted install: nothing is
+  // loaded from a folder where another user could have planted it.
+  const core::Home home = core::home(core::kInstallProgramDir);
+  fs::path module;
+  std::string untrusted = home.why;
+  if (home.kind == core::Home::Kind::build || home.kind == core::Home::Kind::build_tree) {
+    module = fs::path(core::kBuildBinDir) / VGADEMO_WINDOW_MODULE;
+  } else if (home.kind == core::Home::Kind::install) {
+    module = home.dir / VGADEMO_WINDOW_MODULE;
+    untrusted = core::why_untrusted(home.prefix, module);
+  }
+  if (!untrusted.empty()) {
+    failed = std::string("the window cannot open: its module ") + VGADEMO_WINDOW_MODULE +
+             " is not loaded from where this program lies (" + untrusted +
+             "); run it headless (VGADEMO_DISPLAY=headless)";
+    why = failed;
+    return open;
   }
   void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
@@ -69,6 +79,8 @@ std::unique_ptr<Presenter> make_window(std::string_view program, const core::Set
   request.sharp = settings.scale == core::Scale::sharp;
   request.surface_only = detail::state().surface_only;
   request.report = &report_line;
+  for (const core::NamedDisplay& d : core::named_displays(std::getenv))
+    request.displays.push_back({d.driver, d.where});
   std::unique_ptr<live::Backend> backend(open(request, why));
   if (!backend) throw OutputError(why);
   return std::make_unique<live::LiveScreen>(std::move(backend), live::options_for(program, settings));
