@@ -159,8 +159,9 @@ int main(int argc, char** argv) {
   }
   ProcessLauncher launcher;
   // Programs built or installed beside the table's (a program of one's own) are run too.
-  const fs::path programs = program_path("").parent_path();
+  const ProgramPath programs = program_path("");
   return cli::front_end(std::vector<std::string>(argv + 1, argv + argc), env, launcher, std::cout,
-                        std::cerr, programs.empty() ? std::vector<cli::FoundProgram>{}
-                                                    : cli::found_programs(programs));
+                        std::cerr,
+                        programs.path.empty() ? std::vector<cli::FoundProgram>{}
+                                              : cli::found_programs(programs.path.parent_path()));
 }
