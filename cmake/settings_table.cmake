@@ -188,36 +188,47 @@ endfunction()
 function(vgademo_setting_table_js file)
   _vgademo_rows(rows settings)
   set(map "")
-  set(none "")
   foreach(i IN LISTS rows)
     _vgademo_setting(variable settings ${i} variable)
     _vgademo_setting(query settings ${i} query)
     if(query STREQUAL "")
-      string(REGEX REPLACE "^VGADEMO_" "" q "${variable}")
-      string(TOLOWER "${q}" q)
-      string(APPEND none "    \"${q}\",\n")
+      string(APPEND map "    \"${variable}\": null,\n")
     else()
-      string(APPEND map "    \"${query}\": \"${variable}\",\n")
+      string(APPEND map "    \"${variable}\": \"${query}\",\n")
     endif()
   endforeach()
   file(CONFIGURE OUTPUT ${file} CONTENT
 "// Made by the build from platform/core/settings.json: edit that, not this.
-// The page's query parameters and the settings they give; a parameter that is none of
-// them is handed on as VGADEMO_NAME, so the program's own warning names the nearest.
+// The page's query parameters and the settings they give. A parameter that names no
+// setting is handed on as VGADEMO_NAME, so the program's own warning names the nearest;
+// one that would reach a setting by another spelling (another case, a setting the page
+// takes none of) is refused here, with a line.
 \"use strict\";
 window.vgademoSettings = {
-  query: {
+  // Each setting's variable and its query parameter (null: the page takes none).
+  queries: {
 ${map}  },
-  notForThePage: [
-${none}  ],
   // The environment a query gives (every parameter but the page's own, `own`), and a line
   // for each parameter the page does not take.
   environment(params, own = [\"program\"]) {
+    const byQuery = new Map();
+    for (const [variable, name] of Object.entries(this.queries))
+      if (name !== null) byQuery.set(name, variable);
     const env = {}, refused = [];
     for (const [name, value] of params) {
       if (own.includes(name)) continue;
-      if (this.notForThePage.includes(name)) refused.push(\"vgademo: the page takes no \" + name);
-      else env[this.query[name] || \"VGADEMO_\" + name.toUpperCase()] = value;
+      if (byQuery.has(name)) {
+        env[byQuery.get(name)] = value;
+        continue;
+      }
+      const variable = \"VGADEMO_\" + name.toUpperCase();
+      // A name with = or NUL would be another variable, or another value, in the environment.
+      if (Object.hasOwn(this.queries, variable) || /[=\\0]/.test(name)) {
+        const meant = Object.hasOwn(this.queries, variable) ? this.queries[variable] : null;
+        refused.push(\"vgademo: the page takes no \" + name + (meant ? \"; did you mean \" + meant + \"?\" : \"\"));
+      } else {
+        env[variable] = value;
+      }
     }
     return { env, refused };
   },

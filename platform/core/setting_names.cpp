@@ -11,6 +11,12 @@ namespace {
 constexpr std::string_view kScriptVariables[] = {"VGADEMO_BUILD_DIR", "VGADEMO_CMAKE_ARGS",
                                                  "VGADEMO_WEB_PORT", "VGADEMO_CHROMIUM",
                                                  "VGADEMO_JOBS"};
+// The page's environment is its query alone, where a script's name is only a misspelling.
+#ifdef __EMSCRIPTEN__
+constexpr bool kScriptsHere = false;
+#else
+constexpr bool kScriptsHere = true;
+#endif
 constexpr std::string_view kPrefix = "VGADEMO_";
 
 // Edits (insert, delete, change, swap two neighbours) from a to b, ignoring case: a swap
@@ -61,8 +67,8 @@ std::vector<MisspeltSetting> misspelt_settings(const std::vector<std::string>& v
   for (const auto& name : variables) {
     if (!name.starts_with(kPrefix)) continue;
     if (std::find(known.begin(), known.end(), name) != known.end()) continue;
-    if (std::find(std::begin(kScriptVariables), std::end(kScriptVariables), name) !=
-        std::end(kScriptVariables))
+    if (kScriptsHere && std::find(std::begin(kScriptVariables), std::end(kScriptVariables),
+                                  name) != std::end(kScriptVariables))
       continue;
     lines.push_back({name, "warning: " + printable(name) +
                                " is no setting and is ignored; did you mean " +

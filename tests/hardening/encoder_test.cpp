@@ -171,10 +171,75 @@ INSTANTIATE_TEST_SUITE_P(
         Fake{"NeverExitsOneStop", "cat >/dev/null; exec sleep 300", 1, 128 + SIGTERM},
         Fake{"NeverExitsTwoStops", "cat >/dev/null; exec sleep 300", 2, 128 + SIGTERM},
         Fake{"ExitsWellHavingWrittenNothing", "cat >/dev/null; exit 0", 0, 74},
+        // Busy (its CPU time grows) without a word, without taking input or without its
+        // file growing, for longer than the deadline: slow, not stuck, and waited for.
+        Fake{"SlowToStart",
+             "exec /bin/bash -c 'while [ $SECONDS -lt 7 ]; do :; done; cat >/dev/null; printf v "
+             ">/proc/self/fd/3'",
+             0, 0, true},
+        Fake{"SlowToEnd",
+             "exec /bin/bash -c 'cat >/dev/null; while [ $SECONDS -lt 7 ]; do :; done; printf v "
+             ">/proc/self/fd/3'",
+             0, 0, true},
+        Fake{"SlowToEndTwoStops",
+             "exec /bin/bash -c 'cat >/dev/null; while :; do :; done'", 2, 128 + SIGTERM},
+        // Stopped, it does nothing at all: stuck.
+        Fake{"StoppedAtTheEnd", "cat >/dev/null; kill -STOP $$", 0, 74},
         Fake{"ItsChildKeepsStderrOpen",
              "sleep 300 & echo $! > \"$FAKE_DIR/left\"; cat >/dev/null; printf v >/proc/self/fd/3",
              0, 0, true}),
     [](const testing::TestParamInfo<Fake>& info) { return info.param.name; });
+
+// ---- what ffmpeg is given and what it is sent ----------------------------------------
+
+// Descriptors the run was started with, not close-on-exec (a parent's open files), stay
+// with the run: ffmpeg sees stdin, stdout, stderr and its output only.
+TEST(Encoder, FfmpegHoldsOnlyItsOwnDescriptors) {
+  testkit::TempDir dir;
+  const fs::path bin = dir.path() / "bin", out = dir.path() / "out";
+  fs::create_directory(bin);
+  fs::create_directory(out);
+  dir.write("inherited", "a parent's file");
+  dir.write("bin/ffmpeg",
+            "#!/bin/sh\ncat >/dev/null\nls /proc/$$/fd > \"$FAKE_DIR/fds\"\n"
+            "for f in /proc/$$/fd/*; do readlink \"$f\"; done > \"$FAKE_DIR/targets\"\n"
+            "printf v >/proc/self/fd/3\n");
+  ::chmod((bin / "ffmpeg").c_str(), 0755);
+  const testkit::RunResult o = testkit::run_program(
+      {.program = "/bin/sh",
+       .env = {{"PATH", bin.string() + ":/usr/bin:/bin"},
+               {"VGADEMO_RECORD", (out / "run.mp4").string()},
+               {"VGADEMO_SPEED", "max"},
+               {"VGADEMO_TIME", "12:00:00.00"},
+               {"FAKE_DIR", dir.path().string()}},
+       .args = {"-c", "exec 4<\"$1\" 7<\"$1\" 9<\"$1\"; exec \"$0\"",
+                (testkit::bin_dir() / "dots").string(), (dir.path() / "inherited").string()}},
+      kDeadline);
+  EXPECT_EQ(o.exit_code, 0) << o.err;
+  const std::string targets = testkit::read_file(dir.path() / "targets");
+  ASSERT_FALSE(targets.empty()) << "the fake never ran: " << o.err;
+  EXPECT_EQ(targets.find("inherited"), std::string::npos) << targets;
+  EXPECT_NE(targets.find("run.mp4"), std::string::npos) << "its output: " << targets;
+  for (const char* fd : {"4\n", "7\n", "9\n"})
+    EXPECT_EQ(("\n" + testkit::read_file(dir.path() / "fds")).find(std::string("\n") + fd),
+              std::string::npos)
+        << fd;
+}
+
+// ---- the child's process group ---------------------------------------------------------
+
+// A stranger that takes ffmpeg's PID once ffmpeg is reaped, and leads a group of its own,
+// is never signalled: in a PID namespace of the probe's own, where the next PID is chosen.
+TEST(Encoder, AReapedChildsGroupIsNeverSignalled) {
+  if (!hardening::can_unshare()) GTEST_SKIP() << "needs root and unshare";
+  const testkit::RunResult o = testkit::run_program(
+      {.program = hardening::kUnshare,
+       .args = {"-p", "-f", "--mount-proc", "--propagation", "private", VGADEMO_GROUP_PROBE}},
+      kDeadline);
+  if (o.exit_code == 2 || o.out.empty()) GTEST_SKIP() << "no PID namespace here: " << o.out << o.err;
+  EXPECT_EQ(o.out, "spared\n") << o.err;
+  EXPECT_EQ(o.exit_code, 0);
+}
 
 // ---- a process limit ------------------------------------------------------------------
 

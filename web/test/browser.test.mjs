@@ -370,6 +370,67 @@ for (const [query, env] of badCases) {
   });
 }
 
+// Query names that are no setting: the program's own warning, as for the same variable
+// natively, for every name an object inherits too; another spelling of a setting's name is
+// refused by the page and does not set it.
+await check("query names that are no setting are warned, the object's own names included",
+  async () => {
+    const names = ["sped", "toString", "constructor", "__proto__", "valueOf", "hasOwnProperty",
+                   "build_dir"];
+    const r = native("dots", { time: "12:00:00.00", ...Object.fromEntries(names.map(n => [n, "1"])) });
+    const warnings = r.stderr.split("\n").filter(l => l.includes("is no setting"));
+    expect(warnings.length === names.length - 1, `native warns ${JSON.stringify(r.stderr)}`);
+    const query = new URLSearchParams({ program: "dots", clock: "virtual", time: "12:00:00.00" });
+    for (const name of [...names, "SPEED"]) query.append(name, name === "SPEED" ? "0.001" : "1");
+    const page = await browser.newPage();
+    await page.goto(url + "?" + query);
+    const end = await waitEnd(page);
+    expect(end.code === r.code, `exit ${end.code}, native ${r.code}`);
+    const lines = end.output.split("\n");
+    expect(lines.includes("vgademo: the page takes no SPEED; did you mean speed?"),
+      `page says ${JSON.stringify(end.output)}`);
+    // build_dir is a script's variable natively, and only a misspelling in the page.
+    const pageWarnings = lines.filter(l => l.includes("is no setting"));
+    expect(JSON.stringify(pageWarnings.filter(l => !l.includes("BUILD_DIR")).sort()) ===
+           JSON.stringify(warnings.sort()) && pageWarnings.some(l => l.includes("VGADEMO_BUILD_DIR")),
+      `page warns ${JSON.stringify(pageWarnings)}, native ${JSON.stringify(warnings)}`);
+    // SPEED at 0.001 would leave another picture.
+    samePicture(await canvasPixels(page), r.picture, "the last picture");
+    await page.close();
+  });
+
+// The console adds what comes in a turn at once: a long refused value is written in as
+// few changes to the page at twice the length. (The query is put in place before the page
+// reads it: a server need not take a URL that long.)
+await check("the console draws a long output in a few changes, however long", async () => {
+  const changes = [];
+  for (const size of [16384, 32768]) {
+    const value = "x".repeat(size);
+    const r = spawnSync(join(nativeBin, "scroller"), [], { env: { PATH: process.env.PATH,
+      VGADEMO_DISPLAY: "headless", VGADEMO_SPEED: value }, encoding: "utf8" });
+    const page = await browser.newPage();
+    page.on("pageerror", e => console.log("  page error:", e.message));
+    await page.evaluateOnNewDocument(search => {
+      history.replaceState(null, "", search);
+      window.consoleChanges = 0;
+      document.addEventListener("DOMContentLoaded", () => new MutationObserver(records => {
+        window.consoleChanges += records.length;
+      }).observe(document.getElementById("console"),
+        { childList: true, characterData: true, subtree: true }));
+    }, "?" + new URLSearchParams({ program: "scroller", speed: value }));
+    await page.goto(url);
+    const end = await waitEnd(page);
+    expect(end.code === 64 && end.output === r.stderr, `${size}: exit ${end.code}, ` +
+      `${end.output.length} bytes said, native ${r.stderr.length}`);
+    await page.evaluate(() => new Promise(r => setTimeout(r, 0)));
+    const shown = await page.evaluate(() => document.getElementById("console").textContent);
+    expect(shown === r.stderr, `${size}: the console shows ${shown.length} bytes`);
+    changes.push(await page.evaluate(() => window.consoleChanges));
+    await page.close();
+  }
+  expect(changes[1] <= changes[0] && changes[0] < 10, `changes to the console: ${changes}`);
+});
+
 await check("outputs to files are refused in the browser with a clear message and 64", async () => {
   for (const name of ["screenshot", "record"]) {
     const end = await waitEnd(await open({ program: "dots", [name]: "out.gif" }));

@@ -28,7 +28,8 @@ namespace platform::screen::ffmpeg {
 constexpr int kWidth = 1280, kHeight = 960;
 
 // How long ffmpeg may go without progress (taking input, saying something, its file
-// growing) before it is given up as stuck.
+// growing) and without working (using CPU time, or waiting for a CPU) before it is given
+// up as stuck.
 constexpr std::chrono::seconds kStuckAfter{5};
 
 // The descriptor ffmpeg writes the video to, and the URL it opens it by: the file vgademo
@@ -77,12 +78,18 @@ class Child {
   void end();
   // Why finish() gave up, or empty.
   const std::string& stuck() const { return stuck_; }
+  // Whether it has used CPU time since the last call, or waits for a CPU now: a slow
+  // encoder, not a stuck one, when it has shown no other progress. False once it exited.
+  bool working();
 
  private:
-  bool reap(bool wait);
+  bool exited(bool wait);
+  void collect();
 
-  pid_t pid_ = -1, group_ = -1;
+  pid_t pid_ = -1, group_ = -1;  // pid_ -1 once reaped
+  bool exited_ = false;
   int status_ = -1;
+  unsigned long long cpu_ticks_ = 0;
   int input_ = -1;
   int errors_ = -1;
   int output_ = -1;

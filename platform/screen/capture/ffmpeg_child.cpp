@@ -1,5 +1,6 @@
 // The ffmpeg child. It runs in a process group of its own: a Ctrl+C at the terminal
-// reaches vgademo alone, which then closes the video properly. Its stderr is read through
+// reaches vgademo alone, which then closes the video properly. It holds stdin, stdout,
+// stderr and its output, no other descriptor. Its stderr is read through
 // a pipe as it comes, so that neither side waits on the other; at the error log level any
 // line there is a failure (ffmpeg can end with 0 when it could not write the file's end),
 // and the last one is quoted.
@@ -14,8 +15,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <optional>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "platform/screen/capture/ffmpeg.h"
@@ -49,6 +53,8 @@ Child::Child(std::vector<std::string> args, int output) : output_(output) {
   posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
   // dup2 clears close-on-exec on the copy: the child holds the file itself.
   posix_spawn_file_actions_adddup2(&actions, output, kOutputDescriptor);
+  // And nothing else: not a descriptor whoever started us left open without close-on-exec.
+  posix_spawn_file_actions_addclosefrom_np(&actions, kOutputDescriptor + 1);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
@@ -129,16 +135,91 @@ std::string Child::why(int status) const {
   return "ffmpeg ended with exit code " + std::to_string(status);
 }
 
-bool Child::reap(bool wait) {
-  if (pid_ <= 0) return true;
-  int status = 0;
-  pid_t got;
-  while ((got = ::waitpid(pid_, &status, wait ? 0 : WNOHANG)) < 0 && errno == EINTR) {
+// Whether it has exited, its status then kept. It is left unreaped, a zombie that holds
+// its PID and so its group's: the group may be signalled until collect(), and never after,
+// when both numbers may be another process's.
+bool Child::exited(bool wait) {
+  if (pid_ <= 0 || exited_) return true;
+  siginfo_t info{};
+  int rc;
+  while ((rc = ::waitid(P_PID, static_cast<id_t>(pid_), &info,
+                        WEXITED | WNOWAIT | (wait ? 0 : WNOHANG))) < 0 &&
+         errno == EINTR) {
   }
-  if (got == 0) return false;
-  status_ = got < 0 ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  pid_ = -1;
+  if (rc < 0) {
+    // Reaped by someone else (SIGCHLD ignored): no longer ours, never signalled again.
+    status_ = -1;
+    pid_ = -1;
+    return true;
+  }
+  if (info.si_pid == 0) return false;
+  status_ = info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
+  exited_ = true;
   return true;
+}
+
+void Child::collect() {
+  if (pid_ <= 0) return;
+  exited(true);
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+}
+
+namespace {
+
+// CPU time (clock ticks) of all of `pid`'s threads, and whether one of them is running or
+// waiting for a CPU; nullopt when /proc does not say.
+struct Activity {
+  unsigned long long ticks = 0;
+  bool runnable = false;
+};
+std::optional<Activity> activity(pid_t pid) {
+  const auto fields = [](const std::string& path) -> std::optional<std::vector<std::string>> {
+    std::FILE* f = std::fopen(path.c_str(), "re");
+    if (!f) return std::nullopt;
+    char line[1024];
+    const bool read = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    if (!read) return std::nullopt;
+    // After the name in parentheses, which may hold anything: state, ppid, ...
+    const char* rest = std::strrchr(line, ')');
+    if (!rest) return std::nullopt;
+    std::vector<std::string> out;
+    for (const char* at = rest + 1; *at;) {
+      while (*at == ' ') ++at;
+      const char* end = at;
+      while (*end && *end != ' ' && *end != '\n') ++end;
+      if (end == at) break;
+      out.emplace_back(at, end);
+      at = end;
+    }
+    return out;
+  };
+  const std::string proc = "/proc/" + std::to_string(pid);
+  // Fields 3 (state), 14 and 15 (user and system time) of proc(5), from 0 here.
+  const auto own = fields(proc + "/stat");
+  if (!own || own->size() < 13) return std::nullopt;
+  Activity a;
+  a.ticks = std::strtoull((*own)[11].c_str(), nullptr, 10) + std::strtoull((*own)[12].c_str(), nullptr, 10);
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator(proc + "/task", ec)) {
+    const auto t = fields(task.path().string() + "/stat");
+    if (t && !t->empty() && (*t)[0] == "R") a.runnable = true;
+  }
+  return a;
+}
+
+}  // namespace
+
+bool Child::working() {
+  if (pid_ <= 0 || exited_) return false;
+  const auto now = activity(pid_);
+  if (!now) return false;
+  const bool used_cpu = now->ticks != cpu_ticks_;
+  cpu_ticks_ = now->ticks;
+  return used_cpu || now->runnable;
 }
 
 int Child::finish() {
@@ -149,9 +230,12 @@ int Child::finish() {
   off_t size = -1;
   const int stops = core::stop_requests();
   for (;;) {
-    const bool exited = reap(false);
+    const bool exited = this->exited(false);
     if (exited && !exited_at) exited_at = Clock::now();
-    if (exited && errors_ < 0) return status_;
+    if (exited && errors_ < 0) {
+      collect();
+      return status_;
+    }
     if (exited && Clock::now() - *exited_at > std::chrono::seconds(1)) {
       // Gone, and whatever it left behind holds its stderr: that is not ffmpeg's word,
       // and it goes with the group.
@@ -162,8 +246,13 @@ int Child::finish() {
       break;
     }
     if (Clock::now() - progress_at > kStuckAfter) {
-      stuck_ = "ffmpeg made no progress for " + std::to_string(kStuckAfter.count()) + " s";
-      break;
+      // A slow encoder (a busy machine, a low priority) is waited for however long it
+      // takes; only one that neither works nor waits for a CPU is stuck.
+      if (!working()) {
+        stuck_ = "ffmpeg made no progress for " + std::to_string(kStuckAfter.count()) + " s";
+        break;
+      }
+      progress_at = Clock::now();
     }
     struct stat st {};
     if (output_ >= 0 && ::fstat(output_, &st) == 0 && st.st_size != size) {
@@ -178,15 +267,15 @@ int Child::finish() {
     }
   }
   const int status = status_;
-  const bool exited = pid_ <= 0;
+  const bool exited = exited_;
   kill_group();
   if (exited && stuck_.empty()) return status;
   return -1;
 }
 
 void Child::kill_group() {
-  if (group_ > 0) ::kill(-group_, SIGKILL);
-  reap(true);
+  if (pid_ > 0) ::kill(-group_, SIGKILL);
+  collect();
   if (errors_ >= 0) {
     ::close(errors_);
     errors_ = -1;
@@ -198,7 +287,7 @@ void Child::end() {
   if (pid_ > 0) {
     // Without its input ffmpeg ends by itself; a stuck one is not waited for long.
     ::kill(-group_, SIGTERM);
-    for (int i = 0; i < 50 && !reap(false); ++i)
+    for (int i = 0; i < 50 && !exited(false); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   kill_group();

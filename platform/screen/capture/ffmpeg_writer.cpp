@@ -6,7 +6,8 @@
 // writer through the descriptor it inherits, never by a name another user could swap; it
 // is renamed once ffmpeg has finished well. ffmpeg's exit status, its stderr and the
 // file's size say whether it did. No wait on ffmpeg outlasts a second stop signal or
-// kStuckAfter without progress: it is ended then, and nothing is kept.
+// kStuckAfter without progress or work (a slow ffmpeg is waited for): it is ended then,
+// and nothing is kept.
 #include <sys/stat.h>
 
 #include <cerrno>

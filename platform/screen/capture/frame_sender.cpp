@@ -86,8 +86,8 @@ void Sender::stop() {
 }
 
 // Sends one frame, reading ffmpeg's stderr as it comes so that neither waits on the
-// other. The error that stopped it, or 0: ETIMEDOUT for an ffmpeg that took nothing and
-// said nothing for kStuckAfter, ECANCELED at a second stop signal.
+// other. The error that stopped it, or 0: ETIMEDOUT for an ffmpeg that took nothing,
+// said nothing and did nothing for kStuckAfter, ECANCELED at a second stop signal.
 int Sender::send(const std::vector<uint8_t>& frame) {
   const uint8_t* at = frame.data();
   size_t left = frame.size();
@@ -95,7 +95,11 @@ int Sender::send(const std::vector<uint8_t>& frame) {
   while (left > 0) {
     if (dropping_) return EPIPE;
     if (core::stop_requests() >= 2) return ECANCELED;
-    if (std::chrono::steady_clock::now() - progress_at > kStuckAfter) return ETIMEDOUT;
+    if (std::chrono::steady_clock::now() - progress_at > kStuckAfter) {
+      // Slow, not stuck: busy with the frames it has.
+      if (!child_.working()) return ETIMEDOUT;
+      progress_at = std::chrono::steady_clock::now();
+    }
     const int errors = child_.errors();
     pollfd fds[2] = {{child_.input(), POLLOUT, 0}, {errors, POLLIN, 0}};
     // Woken now and then to see whether the frames are being dropped.
