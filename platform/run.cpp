@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -63,13 +64,48 @@ int cannot_start(const std::system_error& e) {
   return core::kExitOutputFailed;
 }
 
+// VGADEMO_KEYS_PLAY's file, for the reads to take first. Nothing (having said why) when it
+// cannot be read or is no record of keys.
+std::optional<dos::InputLog> keys_to_play(const std::filesystem::path& path) {
+  const std::string named = "VGADEMO_KEYS_PLAY: " + core::printable(path.string());
+  std::ifstream file(path, std::ios::binary);
+  std::string text;
+  if (file) {
+    text.resize(dos::kLargestInputLog + 1);
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(file.gcount()));
+  }
+  if (!file && !file.eof()) {
+    core::report(named + ": cannot read it: " + std::strerror(errno));
+    return std::nullopt;
+  }
+  try {
+    return dos::parse_input_log(text);
+  } catch (const dos::InputLogError& e) {
+    core::report(named + (e.line > 0 ? " line " + std::to_string(e.line) : std::string()) + ": " +
+                 e.why);
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 int run_with(const core::Settings& settings, std::string_view name,
              const std::function<void()>& body) {
   try {
-    reset(settings);
-    if (!screen::start(settings, name)) {
+    std::optional<dos::InputLog> played;
+    core::Settings run_settings = settings;
+    if (settings.keys_play) {
+      played = keys_to_play(*settings.keys_play);
+      if (!played) return core::kExitBadSetting;
+      // The run the keys were given to began at this time, which seeded its random numbers.
+      if (!run_settings.time_of_day_ns) run_settings.time_of_day_ns = played->time_of_day;
+    }
+    reset(run_settings);
+    if (played)
+      dos::set_input_playback(std::move(played->entries),
+                              core::printable(settings.keys_play->string()));
+    if (!screen::start(run_settings, name)) {
       screen::reset_screen();
       return core::kExitOutputFailed;
     }
@@ -87,6 +123,9 @@ int run_with(const core::Settings& settings, std::string_view name,
       code = core::kExitInternal;
     }
     const bool finished = screen::finish();
+    if (const core::Clock& c = core::clock(); !c.reached_start() && code == core::kExitOk)
+      core::report("the run ended at " + core::seconds_text(c.now()) + ", before its start at " +
+                   core::seconds_text(c.start()) + ": what is shown is its end");
     if (!finished && code == core::kExitOk) code = core::kExitOutputFailed;
     // A stop asked for after the last refresh, or while the outputs were finished, still
     // says how the run ended.

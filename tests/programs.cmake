@@ -13,6 +13,8 @@ foreach(program IN LISTS VGADEMO_PROGRAM_TABLE)
   endforeach()
   list(APPEND program_test_deps ${program}_routines)
 endforeach()
+# What every program shares: a run started anywhere.
+list(APPEND program_test_sources start_test.cpp)
 vgademo_test(programs_tests
   SOURCES ${program_test_sources}
   DEPS ${program_test_deps} picture_landscape vgademo_platform)

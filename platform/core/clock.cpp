@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "platform/core/core.h"
@@ -31,6 +32,12 @@ Nanos refresh_time(uint64_t index) {
   return static_cast<Nanos>(static_cast<__int128>(index) * 1'000'000'000'000 / kRefreshMilliHertz);
 }
 
+std::string seconds_text(Nanos at) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.3f s", static_cast<double>(at) / kSecond);
+  return text;
+}
+
 void Clock::add_listener(RefreshListener* listener) {
   listeners_.push_back(listener);
 }
@@ -45,6 +52,10 @@ void Clock::fire_refreshes() {
     const uint64_t index = next_refresh_index_++;
     const Nanos at = next_refresh_at_;
     next_refresh_at_ = refresh_time(next_refresh_index_);
+    if (!reached_start_) {
+      if (at < start_) continue;
+      reached_start_ = true;
+    }
     // Real time first: a window shows refresh k when its moment has come, not as soon as
     // the drawing has got there.
     if (pacer_) pacer_->catch_up(at);
@@ -58,6 +69,7 @@ void Clock::reset() {
   now_ = 0;
   next_refresh_index_ = 1;
   next_refresh_at_ = refresh_time(1);
+  set_start(0);
   listeners_.clear();
   pacer_ = nullptr;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace platform::core {
@@ -13,6 +14,8 @@ inline constexpr Nanos kSecond = 1'000'000'000;
 // The refresh rate is 70.086 Hz: refresh k falls at k * 10^12 / 70086 ns.
 inline constexpr int64_t kRefreshMilliHertz = 70086;
 Nanos refresh_time(uint64_t index);
+// A moment for a message: "12.345 s".
+std::string seconds_text(Nanos at);
 
 // Told at each refresh point, in order of registration.
 class RefreshListener {
@@ -51,6 +54,17 @@ class Clock {
     if (now_ >= next_refresh_at_) fire_refreshes();
   }
 
+  // A run started at `start` (VGADEMO_START) goes there unseen: refreshes before it reach
+  // no listener and no pacer, so it runs as fast as it can; the first refresh at or after
+  // it is the first one shown. 0 shows every refresh.
+  void set_start(Nanos start) {
+    start_ = start;
+    reached_start_ = start <= 0;
+  }
+  Nanos start() const { return start_; }
+  // Whether a refresh has been shown yet (always, without a start).
+  bool reached_start() const { return reached_start_; }
+
   void add_listener(RefreshListener* listener);
   void remove_listener(RefreshListener* listener);
   void set_pacer(Pacer* pacer) { pacer_ = pacer; }
@@ -63,6 +77,8 @@ class Clock {
   Nanos now_ = 0;
   uint64_t next_refresh_index_ = 1;  // refresh 0 is the power-on moment, never shown
   Nanos next_refresh_at_ = 0;
+  Nanos start_ = 0;
+  bool reached_start_ = true;
   std::vector<RefreshListener*> listeners_;
   Pacer* pacer_ = nullptr;
 };

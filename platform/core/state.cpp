@@ -57,6 +57,7 @@ void reset_core(const Settings& s) {
   state.clock.reset();
   state.real_pacer = RealTimePacer();
   if (s.clock == ClockMode::real) state.clock.set_pacer(&state.real_pacer);
+  if (s.start_ns) state.clock.set_start(*s.start_ns);
   state.start_time_of_day = s.time_of_day_ns ? *s.time_of_day_ns : host_time_of_day_ns();
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iostream>
 #include <limits>
+#include <sstream>
 
 #include "platform/core/core.h"
 #include "platform/dos/dos.h"
@@ -34,8 +35,20 @@ std::istream& console_in() {
   return *s.in;
 }
 
+// The console as a read takes it: what it takes is kept for the input log.
+struct Taking {
+  std::istream& in;
+  std::string taken;
+  int get() {
+    const int c = in.get();
+    if (c != EOF) taken += static_cast<char>(c);
+    return c;
+  }
+  int peek() { return in.peek(); }
+};
+
 // The rest of the current line, its line end included (a CR LF pair is one line end).
-void discard_line(std::istream& in) {
+void discard_line(Taking& in) {
   for (int c = in.get(); c != EOF; c = in.get()) {
     if (c == '\n') return;
     if (c == '\r') {
@@ -75,7 +88,61 @@ class RawTerminal {
   RunError(kDiskReadError, where);
 }
 
+// Whether a person must type what `in` gives: a terminal (the page's field in the browser).
+bool typed_by_hand(const std::istream& in) {
+#ifdef __EMSCRIPTEN__
+  (void)in;
+  return true;
+#else
+  return &in == &std::cin && ::isatty(STDIN_FILENO);
+#endif
+}
+
+// Before the start nothing is shown, so nobody can answer a read: it must be given.
+void check_answerable(bool by_hand) {
+  const core::Clock& c = core::clock();
+  if (!by_hand || c.reached_start()) return;
+  core::report("the run waits for input at " + core::seconds_text(c.now()) +
+               ", before its start at " + core::seconds_text(c.start()) +
+               ", where nothing is shown: give the input on standard input or with "
+               "VGADEMO_KEYS_PLAY (--keys-play FILE)");
+  core::end_program(core::kExitBadSetting);
+}
+
+// The next entry of the log being played, when there is one left; it must be of `kind`.
+const InputEntry* played(InputEntry::Kind kind) {
+  detail::State& s = detail::state();
+  if (s.played >= s.playback.size()) return nullptr;
+  const InputEntry& e = s.playback[s.played];
+  if (e.kind != kind) {
+    const bool key = e.kind == InputEntry::Kind::key;
+    core::report("VGADEMO_KEYS_PLAY: " + s.playback_from + " line " +
+                 std::to_string(e.source_line) + " gives " + (key ? "a key" : "a console line") +
+                 ", but at " + core::seconds_text(core::clock().now()) + " the program reads " +
+                 (key ? "a console line" : "a key") + ": it was recorded with other settings");
+    core::end_program(core::kExitBadSetting);
+  }
+  ++s.played;
+  return &e;
+}
+
+void recorded(InputEntry::Kind kind, int64_t at, std::string bytes) {
+  if (InputRecorder* r = detail::state().input_recorder)
+    r->record(InputEntry{kind, at, std::move(bytes), 0});
+}
+
 }  // namespace
+
+void set_input_recorder(InputRecorder* recorder) {
+  detail::state().input_recorder = recorder;
+}
+
+void set_input_playback(std::vector<InputEntry> entries, std::string from) {
+  detail::State& s = detail::state();
+  s.playback = std::move(entries);
+  s.playback_from = std::move(from);
+  s.played = 0;
+}
 
 void set_key_source(KeySource* source) {
   detail::state().key_source = source;
@@ -99,8 +166,10 @@ void WriteLn(std::string_view cp437) {
   out.flush();
 }
 
-int32_t ReadInt(std::source_location where) {
-  std::istream& in = console_in();
+namespace {
+
+// The number one read takes, from wherever it comes.
+int32_t ReadIntFrom(Taking& in, std::source_location where) {
   int c = in.get();
   while (c != EOF && (is_blank(c) || is_line_end(c))) c = in.get();
   if (c == EOF) input_ended(where);
@@ -135,18 +204,54 @@ int32_t ReadInt(std::source_location where) {
   return magnitude >= kCap ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(magnitude);
 }
 
-char ReadKey(std::source_location where) {
-  if (KeySource* keys = detail::state().key_source) return keys->read_key();
-  std::istream& in = console_in();
-  int c;
-  if (&in == &std::cin && ::isatty(STDIN_FILENO)) {
-    RawTerminal raw;
-    c = in.get();
+}  // namespace
+
+int32_t ReadInt(std::source_location where) {
+  const int64_t at = core::clock().now();
+  std::istringstream given;
+  std::istream* from = &given;
+  if (const InputEntry* e = played(InputEntry::Kind::line)) {
+    given.str(e->bytes);
   } else {
-    c = in.get();
+    from = &console_in();
+    check_answerable(typed_by_hand(*from));
   }
-  if (c == EOF) input_ended(where);
-  return static_cast<char>(c);
+  Taking in{*from, {}};
+  int32_t value = 0;
+  try {
+    value = ReadIntFrom(in, where);
+  } catch (const core::ProgramExit&) {
+    // What ended the run (not a number, the end of the input) replays to the same end.
+    recorded(InputEntry::Kind::line, at, std::move(in.taken));
+    throw;
+  }
+  recorded(InputEntry::Kind::line, at, std::move(in.taken));
+  return value;
+}
+
+char ReadKey(std::source_location where) {
+  const int64_t at = core::clock().now();
+  char key;
+  if (const InputEntry* e = played(InputEntry::Kind::key)) {
+    key = e->bytes[0];
+  } else if (KeySource* keys = detail::state().key_source) {
+    check_answerable(true);
+    key = keys->read_key();
+  } else {
+    std::istream& in = console_in();
+    check_answerable(typed_by_hand(in));
+    int c;
+    if (&in == &std::cin && ::isatty(STDIN_FILENO)) {
+      RawTerminal raw;
+      c = in.get();
+    } else {
+      c = in.get();
+    }
+    if (c == EOF) input_ended(where);
+    key = static_cast<char>(c);
+  }
+  recorded(InputEntry::Kind::key, at, std::string(1, key));
+  return key;
 }
 
 }  // namespace platform::dos

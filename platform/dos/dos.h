@@ -23,6 +23,7 @@
 #include "platform/dos/drive_c.h"
 #include "platform/dos/files.h"
 #include "platform/dos/heap.h"
+#include "platform/dos/input_log.h"
 #include "platform/dos/language.h"
 #include "platform/dos/random.h"
 #include "platform/dos/result.h"

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <memory>
 #include <unordered_map>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/dos/dos.h"
 
@@ -36,6 +38,10 @@ struct State {
   }();
   Heap heap;
   KeySource* key_source = nullptr;  // the window's keys, when there is one
+  InputRecorder* input_recorder = nullptr;
+  std::vector<InputEntry> playback;  // what the reads take first
+  size_t played = 0;                 // how many of them they have taken
+  std::string playback_from;         // the file they came from, for messages
   uint32_t random = 0;              // the random source's state
 };
 

@@ -77,6 +77,56 @@ class Screenshots : public vga::ModeListener {
   std::vector<uint8_t> last_;     // the PNG for standard output
 };
 
+// VGADEMO_KEYS_RECORD: every read the program makes, written once the run is over.
+class KeysFile final : public dos::InputRecorder {
+ public:
+  explicit KeysFile(std::filesystem::path path) : path_(std::move(path)) {}
+  void began(int64_t time_of_day) override { log_.time_of_day = time_of_day; }
+  void record(const dos::InputEntry& entry) override { log_.entries.push_back(entry); }
+  bool write() {
+    try {
+      size_ = write_text_file(path_, dos::input_log_text(log_));
+      written_ = true;
+      return true;
+    } catch (const OutputError& e) {
+      core::report(std::string("keys record: ") + e.what());
+      return false;
+    }
+  }
+  void tell_written() const {
+    if (written_) say_written(path_, size_);
+  }
+
+ private:
+  std::filesystem::path path_;
+  dos::InputLog log_;
+  std::uintmax_t size_ = 0;
+  bool written_ = false;
+};
+
+// While a run goes to its start unseen: the last picture before each mode change, which a
+// run that ends in text mode before its start shows as its end.
+class EndKeeper final : public vga::ModeListener {
+ public:
+  void before_mode_change() override {
+    const vga::FrameView frame = vga::adapter().frame();
+    if (!frame.graphics || core::clock().reached_start()) return;
+    pixels_.assign(frame.pixels, frame.pixels + static_cast<size_t>(frame.width) *
+                                                    static_cast<size_t>(frame.height));
+    last_ = frame;
+    last_.pixels = pixels_.data();
+  }
+  // The screen as the run left it, or its last picture where that is text mode.
+  vga::FrameView end() const {
+    const vga::FrameView now = vga::adapter().frame();
+    return now.graphics ? now : last_;
+  }
+
+ private:
+  std::vector<uint8_t> pixels_;
+  vga::FrameView last_;
+};
+
 State::State() = default;
 State::~State() = default;
 
@@ -109,6 +159,29 @@ bool start(const core::Settings& settings, std::string_view program) {
     s.screenshots = std::make_unique<detail::Screenshots>(*settings.screenshot, settings.capture);
     vga::adapter().add_mode_listener(s.screenshots.get());
   }
+  if (settings.keys_record) {
+    try {
+      check_target(*settings.keys_record);
+    } catch (const OutputError& e) {
+      core::report(std::string("keys record: ") + e.what());
+      s.started_ok = false;
+      return false;
+    }
+    auto file = std::make_unique<detail::KeysFile>(*settings.keys_record);
+    s.keys_file = file.get();
+    s.input_recorder = std::move(file);
+  }
+#ifdef __EMSCRIPTEN__
+  s.input_recorder = make_page_recorder();
+#endif
+  if (s.input_recorder) {
+    s.input_recorder->began(core::time_of_day_ns());
+    dos::set_input_recorder(s.input_recorder.get());
+  }
+  if (settings.start_ns && *settings.start_ns > 0) {
+    s.end_keeper = std::make_unique<detail::EndKeeper>();
+    vga::adapter().add_mode_listener(s.end_keeper.get());
+  }
   try {
     if (settings.display == core::Display::window)
       s.presenters.push_back(make_window(program, settings));
@@ -124,6 +197,12 @@ bool start(const core::Settings& settings, std::string_view program) {
 bool finish() {
   detail::State& s = detail::state();
   bool ok = s.started_ok;
+  if (!core::clock().reached_start()) {
+    const vga::FrameView end = s.end_keeper ? s.end_keeper->end() : vga::adapter().frame();
+    if (end.graphics)
+      for (auto& p : s.presenters) p->show_end(end);
+  }
+  if (s.keys_file) ok = s.keys_file->write() && ok;
   if (s.screenshots) {
     if (vga::adapter().graphics()) s.screenshots->take();
     s.screenshots->send();
@@ -132,6 +211,7 @@ bool finish() {
   for (auto& p : s.presenters) ok = p->finish() && ok;
   // Once a recording's progress line is gone.
   if (s.screenshots) s.screenshots->tell_written();
+  if (s.keys_file) s.keys_file->tell_written();
   reset_screen();
   return ok;
 }
@@ -142,6 +222,11 @@ void reset_screen() {
   s.presenters.clear();
   if (s.screenshots) vga::adapter().remove_mode_listener(s.screenshots.get());
   s.screenshots.reset();
+  if (s.input_recorder) dos::set_input_recorder(nullptr);
+  s.input_recorder.reset();
+  s.keys_file = nullptr;
+  if (s.end_keeper) vga::adapter().remove_mode_listener(s.end_keeper.get());
+  s.end_keeper.reset();
   if (s.streams_before) core::set_streams(*s.streams_before);
   s.streams_before.reset();
   s.started_ok = true;

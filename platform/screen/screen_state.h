@@ -12,12 +12,17 @@
 namespace platform::screen::detail {
 
 class Screenshots;  // screen.cpp
+class KeysFile;     // screen.cpp
+class EndKeeper;    // screen.cpp
 
 struct State {
   State();
   ~State();
   std::unique_ptr<Screenshots> screenshots;
   std::vector<std::unique_ptr<Presenter>> presenters;
+  std::unique_ptr<dos::InputRecorder> input_recorder;  // VGADEMO_KEYS_RECORD, or the page
+  KeysFile* keys_file = nullptr;                        // the recorder, when it is the file
+  std::unique_ptr<EndKeeper> end_keeper;                // with VGADEMO_START
   bool started_ok = true;
   // The streams before a screenshot took standard output, put back by reset_screen.
   std::optional<core::Streams> streams_before;

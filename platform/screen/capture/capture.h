@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/screen/presenter.h"
 #include "platform/screen/screen.h"
@@ -26,6 +27,10 @@ std::unique_ptr<Presenter> make_recorder(const std::filesystem::path& path);
 // Checks, before the run, that `target` can be written: what stands there now, if
 // anything, is a regular file, and its folder takes a new file. Throws OutputError.
 void check_target(const std::filesystem::path& target);
+
+// Writes `text` as the whole of `target`, through the one writer. Returns its size.
+// Throws OutputError.
+std::uintmax_t write_text_file(const std::filesystem::path& target, std::string_view text);
 
 // On a terminal, the line that says an output is done: "vgademo: wrote NAME (SIZE)".
 void say_written(const std::filesystem::path& target, std::uintmax_t size);

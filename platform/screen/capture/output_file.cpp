@@ -148,6 +148,14 @@ void OutputFile::commit() {
   temporary_.clear();
 }
 
+std::uintmax_t write_text_file(const fs::path& target, std::string_view text) {
+  OutputFile file(target);
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size())
+    file.fail(errno);
+  file.commit();
+  return file.size();
+}
+
 void check_target(const fs::path& target) {
   OutputFile probe(target);
   probe.abandon();

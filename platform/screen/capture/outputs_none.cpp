@@ -18,6 +18,10 @@ void check_target(const std::filesystem::path&) {
   throw OutputError("the browser build writes no files");
 }
 
+std::uintmax_t write_text_file(const std::filesystem::path&, std::string_view) {
+  throw OutputError("the browser build writes no files");
+}
+
 void say_written(const std::filesystem::path&, std::uintmax_t) {}
 
 std::unique_ptr<Presenter> make_recorder(const std::filesystem::path&) {

@@ -105,6 +105,10 @@ void Recording::show_progress(core::Nanos at) {
   *core::streams().err << line.str() << std::flush;
 }
 
+void Recording::show_end(const vga::FrameView& end) {
+  if (!failed_) take(end, false);
+}
+
 bool Recording::finish() {
   if (progress_shown_) *core::streams().err << "\r\033[K" << std::flush;
   progress_shown_ = false;

@@ -49,6 +49,7 @@ class Recording : public Presenter {
 
   void on_refresh(uint64_t index, core::Nanos at) final;
   bool finish() final;
+  void show_end(const vga::FrameView& end) final;
 
  protected:
   // One frame of the grid. Throws OutputError.

@@ -61,6 +61,7 @@ class LiveScreen final : public Presenter, public dos::KeySource, public vga::Mo
 
   void on_refresh(uint64_t index, core::Nanos at) override;
   bool finish() override;
+  void show_end(const vga::FrameView& end) override;
   char read_key() override;
   void before_mode_change() override;
 
@@ -79,6 +80,7 @@ class LiveScreen final : public Presenter, public dos::KeySource, public vga::Mo
   // `tell`: a refresh as it comes (a hold's first picture included), which the tests'
   // hook hears of.
   void present(uint64_t index, bool tell = false);
+  void present(const vga::FrameView& frame, uint64_t index, bool tell);
 
   std::unique_ptr<Backend> backend_;
   LiveOptions options_;

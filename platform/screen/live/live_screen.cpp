@@ -123,8 +123,13 @@ void LiveScreen::on_refresh(uint64_t index, core::Nanos) {
 }
 
 void LiveScreen::before_mode_change() {
-  if (backend_->keeps_last_picture() && vga::adapter().graphics())
+  // Before the start nothing is shown.
+  if (backend_->keeps_last_picture() && vga::adapter().graphics() && core::clock().reached_start())
     present(core::clock().refreshes());
+}
+
+void LiveScreen::show_end(const vga::FrameView& end) {
+  if (!closed_) present(end, core::clock().refreshes(), false);
 }
 
 bool LiveScreen::finish() {
@@ -282,8 +287,11 @@ void LiveScreen::changed() {
 }
 
 void LiveScreen::present(uint64_t index, bool tell) {
+  present(vga::adapter().frame(), index, tell);
+}
+
+void LiveScreen::present(const vga::FrameView& frame, uint64_t index, bool tell) {
   redraw_ = false;
-  const vga::FrameView frame = vga::adapter().frame();
   const Presented p = backend_->present(frame, rgb8_palette(frame), index);
   pacing_.presented(p.submitted, p.returned);
   // The test's hook hears of each refresh once, when it is first shown.

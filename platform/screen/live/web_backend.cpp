@@ -9,6 +9,8 @@
 //   state(name)                                 "running", "paused" or "fast", at each
 //                                               change (optional)
 //   keys(text)                                  F1's list of the keys (optional)
+//   input(line)                                 each read of the program's input as it is
+//                                               made, a line of the keys' record (optional)
 //   nextEvent()                                 the next event as a string, "" when none:
 //     "press FLAGS KEY"  a key went down: FLAGS of a (Alt), c (Ctrl), r (repeat), or "-";
 //                        KEY the DOM's key name ("Escape", "F5", "p")
@@ -46,6 +48,9 @@ EM_JS(int, page_keys, (const char* text), {
   if (!Module.page.keys) return 0;
   Module.page.keys(UTF8ToString(text));
   return 1;
+});
+EM_JS(void, page_input, (const char* line), {
+  if (Module.page.input) Module.page.input(UTF8ToString(line));
 });
 EM_JS(int, page_next_event, (char* buffer, int size), {
   const e = Module.page.nextEvent();
@@ -188,6 +193,18 @@ class PageBackend final : public Backend {
 }  // namespace platform::screen::live
 
 namespace platform::screen {
+
+std::unique_ptr<dos::InputRecorder> make_page_recorder() {
+  struct PageRecorder final : dos::InputRecorder {
+    void began(int64_t time_of_day) override {
+      page_input(dos::input_log_time_line(time_of_day).c_str());
+    }
+    void record(const dos::InputEntry& entry) override {
+      page_input(dos::input_log_line(entry).c_str());
+    }
+  };
+  return std::make_unique<PageRecorder>();
+}
 
 std::unique_ptr<Presenter> make_window(std::string_view program, const core::Settings& settings) {
   return std::make_unique<live::LiveScreen>(std::make_unique<live::PageBackend>(),
