@@ -121,7 +121,8 @@ TEST(ProgramsTable, TheReadmesTableIsTheOneMadeFromTheTable) {
 // Files that name particular programs for what is particular to each, not as a list:
 // cases about one program's files or settings, and a release's record as it was made.
 const std::set<std::string> kNamesParticularPrograms{
-    "cmake/debian/changelog", "web/test/browser.test.mjs", "tests/hardening/hostile_files_test.cpp"};
+    "cmake/debian/changelog", "web/test/browser.test.mjs", "tests/hardening/hostile_files_test.cpp",
+    "tests/e2e/seek_test.cpp"};
 
 // Every text of the tree but programs.txt, the programs' own folders (and their tests'),
 // the README's table checked above and what the build makes: none lists the programs.
