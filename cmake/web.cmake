@@ -1,7 +1,7 @@
 # The browser build (emscripten, through scripts/web.sh): the programs as one WebAssembly
 # module, drive C: preloaded into the in-memory file system at /disk. No SDL2, libpng or
-# giflib: emscripten's ports of them download at build time, and the page shows and saves
-# the screen itself.
+# giflib: emscripten's ports of them download at build time. The page shows the screen,
+# and puts the screenshot the module takes (the native one's code) in a PNG file itself.
 set(VGADEMO_WINDOW OFF CACHE BOOL "" FORCE)
 set(VGADEMO_TESTS OFF CACHE BOOL "" FORCE)
 set(VGADEMO_BENCH OFF CACHE BOOL "" FORCE)

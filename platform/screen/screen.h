@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -50,6 +51,14 @@ std::uintmax_t write_png(const std::filesystem::path& path, const vga::FrameView
 // The PNG of `frame`, in memory (for standard output). Throws OutputError.
 std::vector<uint8_t> png_bytes(const vga::FrameView& frame);
 
+// A PNG's pHYs for a pixel aspect x:y (width:height): y pixels per unit across for x down.
+struct PngResolution {
+  uint32_t across = 1, down = 1;
+};
+inline PngResolution png_resolution(vga::PixelAspect aspect) {
+  return {static_cast<uint32_t>(aspect.y), static_cast<uint32_t>(aspect.x)};
+}
+
 // VGADEMO_CAPTURE=shown's size for a mode: the picture at 4:3, each screen pixel
 // `column_factor` pixels across and, down, the rows under the output rows' centres; a
 // screenshot and a GIF differ (shown.cpp says which sizes and why).
@@ -62,6 +71,10 @@ ShownSize shown_size(int width, int height, vga::PixelAspect aspect, ShownFor us
 // pixel aspect of 1:1, its pixels in `storage`.
 vga::FrameView as_captured(const vga::FrameView& frame, core::Capture capture,
                            std::vector<uint8_t>& storage, ShownFor use = ShownFor::still);
+
+// The screen for F12's screenshot, before it is captured; in text mode nothing, and
+// stderr says there is no picture.
+std::optional<vga::FrameView> screenshot_screen();
 
 // F12: the screen as captured (VGADEMO_CAPTURE) into VGADEMO_SHOT_DIR, as
 // `<program>-001.png`, -002, ... (the first free name), its whole path said on stderr; in

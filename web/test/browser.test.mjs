@@ -24,11 +24,11 @@ const work = mkdtempSync(join(tmpdir(), "vgademo-web-"));
 
 // ---- the native side ------------------------------------------------------------------
 
-// A PNG of 8-bit samples (the native screenshots are indexed, the page's saved ones RGB or
-// RGBA) as RGB bytes.
+// A PNG of 8-bit samples (indexed, RGB or RGBA) as RGB bytes; with its chunks but the
+// image data's, and that data as it is before compression.
 function decodePng(bytes) {
   let pos = 8, width = 0, height = 0, type = 0, palette = null, phys = null;
-  const idat = [];
+  const idat = [], chunks = [];
   while (pos < bytes.length) {
     const length = bytes.readUInt32BE(pos);
     const chunk = bytes.toString("latin1", pos + 4, pos + 8);
@@ -40,6 +40,7 @@ function decodePng(bytes) {
     } else if (chunk === "PLTE") palette = data;
     else if (chunk === "IDAT") idat.push(data);
     else if (chunk === "pHYs") phys = [data.readUInt32BE(0), data.readUInt32BE(4), data[8]];
+    if (chunk !== "IDAT") chunks.push(bytes.subarray(pos, pos + 12 + length));
     pos += 12 + length;
   }
   const bpp = { 2: 3, 3: 1, 6: 4 }[type], stride = width * bpp;
@@ -61,7 +62,7 @@ function decodePng(bytes) {
     }
     row.copy(prior);
   }
-  return { width, height, rgb, phys };
+  return { width, height, rgb, phys, chunks: Buffer.concat(chunks), raw };
 }
 
 // A headless native run on the virtual clock: its exit code, stderr and last screenshot.
@@ -226,9 +227,11 @@ for (const [program, settings] of pictureCases) {
   });
 }
 
-// Save PNG: the native screenshot of the same capture, pixels, size and pHYs. Exact is the
-// mode's size; shown is 4:3 in whole blocks where they fit 1600 across (320x200 at 5x6),
-// else the 4:3 height at the mode's width (640x350 as 640x480, 720x348 as 720x540).
+// Save PNG: the native screenshot of the same capture, byte for byte but for the
+// compressor's choices: every chunk but the image data's (size, palette, pHYs) and the
+// image data itself before compression. Exact is the mode's size; shown is 4:3 in whole
+// blocks where they fit 1600 across (320x200 at 5x6), else the 4:3 height at the mode's
+// width (640x350 as 640x480, 720x348 as 720x540).
 const saveCases = [
   ["triangles", { time: "07:30:15.50", adapter: "ega" }, "exact", "640x350"],
   ["picture", { time: "12:00:00.00" }, "exact", "320x200"],
@@ -250,6 +253,10 @@ for (const [program, settings, how, size] of saveCases) {
     expect(JSON.stringify(saved.picture.phys) === JSON.stringify(want.picture.phys),
       `pHYs ${saved.picture.phys}, native ${want.picture.phys}`);
     samePicture(saved.picture, want.picture, `saved PNG ${how}`);
+    expect(saved.picture.chunks.equals(want.picture.chunks),
+      `chunks ${saved.picture.chunks.toString("hex").slice(0, 120)}..., ` +
+      `native ${want.picture.chunks.toString("hex").slice(0, 120)}...`);
+    expect(saved.picture.raw.equals(want.picture.raw), "the image data before compression");
     await page.close();
   });
 }

@@ -40,10 +40,8 @@ void put_png(png_structp png, png_infop info, const vga::FrameView& frame) {
   for (int i = 0; i < frame.colours; ++i)
     palette[i] = png_color{rgb[i].red, rgb[i].green, rgb[i].blue};
   png_set_PLTE(png, info, palette, frame.colours);
-  // Pixels per unit: a pixel aspect of x:y (width:height) is y pixels per unit across
-  // for x down.
-  png_set_pHYs(png, info, static_cast<png_uint_32>(frame.aspect.y),
-               static_cast<png_uint_32>(frame.aspect.x), PNG_RESOLUTION_UNKNOWN);
+  const PngResolution r = png_resolution(frame.aspect);
+  png_set_pHYs(png, info, r.across, r.down, PNG_RESOLUTION_UNKNOWN);
   png_write_info(png, info);
   for (int y = 0; y < frame.height; ++y)
     png_write_row(

@@ -78,13 +78,21 @@ vga::FrameView as_captured(const vga::FrameView& frame, core::Capture capture,
 }
 
 // F12's screenshot: where it goes and under which name. Here, beside the shown picture
-// it may take, so that every program that links the screen holds it for the window.
-void take_numbered_screenshot(const std::string& program) {
+// it may take, so that every program that links the screen holds it for the window (and
+// the page's back end, which hands the picture to the page instead).
+std::optional<vga::FrameView> screenshot_screen() {
   const vga::FrameView frame = vga::adapter().frame();
   if (!frame.graphics) {
     core::report("screenshot: the screen is in text mode, there is no picture to write");
-    return;
+    return std::nullopt;
   }
+  return frame;
+}
+
+void take_numbered_screenshot(const std::string& program) {
+  const auto screen = screenshot_screen();
+  if (!screen) return;
+  const vga::FrameView& frame = *screen;
   const core::Settings& settings = core::settings();
   std::error_code ec;
   std::filesystem::path dir = std::filesystem::absolute(settings.shot_dir, ec);

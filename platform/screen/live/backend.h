@@ -34,6 +34,7 @@ struct Event {
     visible,     // and came back
     focus_lost,  // the keys went elsewhere (a held Tab's release with them)
     redraw,      // the picture must be drawn again (exposed, resized)
+    command,     // one of the page's controls: `command`, as its key would ask it
   };
   Type type = Type::press;
   keyboard::Press press{};
@@ -41,6 +42,9 @@ struct Event {
   // held from the terminal): not a press of the user's in the window.
   bool held = false;
   std::string text{};
+  keyboard::Command command = keyboard::Command::none;
+  // A command held while its control is (fast-forward): false when let go.
+  bool on = true;
 };
 
 // A present handed over at `submitted` (to the call that waits for the display, if

@@ -1,11 +1,12 @@
-# The live room's sources. The live screen, the keyboard and the pacing are the same in
-# every build (the window's, the page's, one without a window). The window's layout is
+# The live room's sources. The live screen, the keyboard, the pacing and the reading of
+# the page's events are the same in every build (the window's, the page's, one without a
+# window), so the native tests reach them all. The window's layout is
 # only the SDL back end's (and its tests' and benchmarks'): a library of its own. With
 # the window, SDL2 is linked only into the module vgademo-window.so (sdl_backend.cpp and
 # the layout), which window_module.cpp loads when a window opens: a headless run maps no
 # SDL library. The module goes beside the programs (bin/ here, libexec/vgademo/ when
 # installed) and takes nothing from the executable: the live screen hands it all it needs.
-set(live_sources live/live_screen.cpp live/keyboard.cpp live/pacing.cpp)
+set(live_sources live/live_screen.cpp live/keyboard.cpp live/pacing.cpp live/page_events.cpp)
 
 vgademo_library(vgademo_window_layout SOURCES live/layout.cpp DEPS)
 set_target_properties(vgademo_window_layout PROPERTIES POSITION_INDEPENDENT_CODE ON)

@@ -98,6 +98,15 @@ class LiveScreen final : public Presenter, public dos::KeySource, public vga::Mo
 // The options of a live run of `program` with `settings`.
 LiveOptions options_for(std::string_view program, const core::Settings& settings);
 
+// One of the page's events, as its text says it (the page's module reads them so):
+//   "press FLAGS KEY"  a key went down: FLAGS of a (Alt), c (Ctrl), r (repeat), or "-";
+//                      KEY the browser's key name ("Escape", "F5", "p")
+//   "release KEY"      a key came up
+//   "text CHARS"       what a key typed
+//   "hidden", "visible", "blur"  the tab was left or came back; the page lost the keys
+// Nothing for any other text.
+std::optional<Event> page_event(std::string_view text);
+
 // The line F1 writes for each key, as --help lists them.
 std::string key_list();
 

@@ -207,6 +207,12 @@ void LiveScreen::handle(const Event& e) {
     case T::text:
       keys_.push(kb::to_codes(e.text));
       break;
+    case T::command:
+      if (e.command == kb::Command::fast_forward && !e.on)
+        set_fast_forward(false);
+      else
+        act(kb::Decision{e.command});
+      break;
     case T::release:
       down_.erase(key_id(e.press));
       held_.erase(key_id(e.press));

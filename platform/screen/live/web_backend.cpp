@@ -5,28 +5,33 @@
 // The page (web/index.html) hands the module an object `page` with these functions:
 //   show(rgba, width, height, graphics, index)  the screen as RGBA bytes at the mode's size
 //   title(text)                                 the run's state, as the window's title
-//   fullscreen(), save()                        F11 and F12: the page does them itself
+//   fullscreen()                                F11: the page does it itself
+//   capture()                                   "exact" or "shown": how Save PNG takes it
+//   save(picture)                               F12's screenshot, as the native one takes
+//                                               it: {how, width, height, pixels (one
+//                                               palette index each), palette (RGB bytes),
+//                                               resolution: [across, down] (pHYs)}, for
+//                                               the page to wrap in a PNG file
+//   keep(picture)                               the same, once for each way, of the last
+//                                               picture as the run ends (for a Save after)
 //   state(name)                                 "running", "paused" or "fast", at each
 //                                               change (optional)
 //   keys(text)                                  F1's list of the keys (optional)
 //   input(line)                                 each read of the program's input as it is
 //                                               made, a line of the keys' record (optional)
-//   nextEvent()                                 the next event as a string, "" when none:
-//     "press FLAGS KEY"  a key went down: FLAGS of a (Alt), c (Ctrl), r (repeat), or "-";
-//                        KEY the DOM's key name ("Escape", "F5", "p")
-//     "release KEY"      a key came up
-//     "text CHARS"       what a key typed
-//     "hidden", "visible", "blur"  the tab was left or came back; the page lost the keys
+//   nextEvent()                                 the next event as text, "" when none
+//                                               (page_event in live.h reads it)
+// and calls the module's exported vgademo_* functions below for its controls: each is a
+// command of the live screen, taken with the events; a screenshot is taken at once.
 //
 // A hidden tab holds the run as a pause does (the live screen's hold), and after either
 // the pacer starts afresh, so nothing races to catch up. On the virtual clock the run
 // yields to the browser at each refresh shown, so the page stays alive.
 #include <emscripten.h>
 
-#include <array>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/screen/live/live.h"
@@ -40,7 +45,15 @@ EM_JS(void, page_show, (const uint8_t* rgba, int width, int height, int graphics
 });
 EM_JS(void, page_title, (const char* text), { Module.page.title(UTF8ToString(text)); });
 EM_JS(void, page_fullscreen, (), { Module.page.fullscreen(); });
-EM_JS(void, page_save, (), { Module.page.save(); });
+EM_JS(int, page_capture_shown, (), { return Module.page.capture() === "shown" ? 1 : 0; });
+EM_JS(void, page_picture, (int keep, const char* how, const uint8_t* pixels, int width,
+                           int height, const uint8_t* palette, int colours, double across,
+                           double down), {
+  const picture = { how: UTF8ToString(how), width, height,
+    pixels: HEAPU8.slice(pixels, pixels + width * height),
+    palette: HEAPU8.slice(palette, palette + colours * 3), resolution: [across, down] };
+  if (keep) Module.page.keep(picture); else Module.page.save(picture);
+});
 EM_JS(void, page_state, (const char* name), {
   if (Module.page.state) Module.page.state(UTF8ToString(name));
 });
@@ -64,59 +77,36 @@ namespace {
 
 namespace kb = keyboard;
 
-// The DOM's names of the keys the keyboard tells apart; letters are Key::letter.
-constexpr std::array<std::pair<std::string_view, kb::Key>, 29> kKeys{{
-    {"Escape", kb::Key::escape},
-    {"Tab", kb::Key::tab},
-    {"Enter", kb::Key::enter},
-    {"Backspace", kb::Key::backspace},
-    {"F1", kb::Key::f1},
-    {"F2", kb::Key::f2},
-    {"F3", kb::Key::f3},
-    {"F4", kb::Key::f4},
-    {"F5", kb::Key::f5},
-    {"F6", kb::Key::f6},
-    {"F7", kb::Key::f7},
-    {"F8", kb::Key::f8},
-    {"F9", kb::Key::f9},
-    {"F10", kb::Key::f10},
-    {"F11", kb::Key::f11},
-    {"F12", kb::Key::f12},
-    {"Home", kb::Key::home},
-    {"ArrowUp", kb::Key::up},
-    {"PageUp", kb::Key::page_up},
-    {"ArrowLeft", kb::Key::left},
-    {"ArrowRight", kb::Key::right},
-    {"End", kb::Key::end},
-    {"ArrowDown", kb::Key::down},
-    {"PageDown", kb::Key::page_down},
-    {"Insert", kb::Key::insert},
-    {"Delete", kb::Key::del},
-    {"Pause", kb::Key::pause},
-    {"[", kb::Key::bracket_left},
-    {"]", kb::Key::bracket_right},
-}};
-
-kb::Press press_of(std::string_view flags, std::string_view key) {
-  kb::Press p;
-  if (key.size() == 1 && ((key[0] >= 'a' && key[0] <= 'z') || (key[0] >= 'A' && key[0] <= 'Z'))) {
-    p.key = kb::Key::letter;
-    p.letter = static_cast<char>(key[0] | 0x20);
-  } else {
-    for (const auto& [name, named] : kKeys)
-      if (name == key) {
-        p.key = named;
-        break;
-      }
+// `frame` as `capture` takes it, to the page: to save now, or to keep.
+void hand_over(const vga::FrameView& frame, core::Capture capture, bool keep) {
+  std::vector<uint8_t> storage;
+  const vga::FrameView picture = as_captured(frame, capture, storage);
+  const auto rgb = rgb8_palette(picture);
+  uint8_t palette[256 * 3];
+  for (int i = 0; i < picture.colours; ++i) {
+    palette[i * 3] = rgb[i].red;
+    palette[i * 3 + 1] = rgb[i].green;
+    palette[i * 3 + 2] = rgb[i].blue;
   }
-  p.alt = flags.find('a') != std::string_view::npos;
-  p.ctrl = flags.find('c') != std::string_view::npos;
-  p.repeat = flags.find('r') != std::string_view::npos;
-  return p;
+  const PngResolution r = png_resolution(picture.aspect);
+  page_picture(keep ? 1 : 0, capture == core::Capture::shown ? "shown" : "exact", picture.pixels,
+               picture.width, picture.height, palette, picture.colours, r.across, r.down);
 }
+
+class PageBackend;
+PageBackend* g_page = nullptr;  // the run's, while it lasts
 
 class PageBackend final : public Backend {
  public:
+  PageBackend() { g_page = this; }
+  // The last picture stays on the page, and so does what Save PNG takes of it.
+  ~PageBackend() override {
+    g_page = nullptr;
+    if (!last_.graphics) return;
+    hand_over(last_, core::Capture::exact, true);
+    hand_over(last_, core::Capture::shown, true);
+  }
+
   Presented present(const vga::FrameView& frame, const std::array<Rgb8, 256>& rgb,
                     uint64_t index) override {
     if (!frame.graphics) {
@@ -132,15 +122,23 @@ class PageBackend final : public Backend {
         rgba_[i * 4 + 3] = 255;
       }
       page_show(rgba_.data(), frame.width, frame.height, 1, static_cast<double>(index));
+      last_pixels_.assign(frame.pixels, frame.pixels + n);
+      last_ = frame;
+      last_.pixels = last_pixels_.data();
     }
     const auto now = Steady::now();
     return {now, now};
   }
 
   std::optional<Event> next_event() override {
+    if (!commands_.empty()) {
+      Event e = commands_.front();
+      commands_.pop_front();
+      return e;
+    }
     char buffer[256];
     while (page_next_event(buffer, sizeof buffer) > 0)
-      if (auto e = event_of(buffer)) return e;
+      if (auto e = page_event(buffer)) return e;
     return std::nullopt;
   }
 
@@ -149,8 +147,10 @@ class PageBackend final : public Backend {
   }
   void set_title(const std::string& title) override { page_title(title.c_str()); }
   void toggle_fullscreen() override { page_fullscreen(); }
+  // The screen as F12's screenshot takes it, handed to the page to save.
   bool save() override {
-    page_save();
+    if (const auto frame = screenshot_screen())
+      hand_over(*frame, page_capture_shown() ? core::Capture::shown : core::Capture::exact, false);
     return true;
   }
   bool show_keys(const std::string& text) override { return page_keys(text.c_str()) != 0; }
@@ -159,38 +159,58 @@ class PageBackend final : public Backend {
   // A run ending in text mode leaves on the canvas the picture a screenshot keeps.
   bool keeps_last_picture() const override { return true; }
 
- private:
-  static std::optional<Event> event_of(std::string_view e) {
-    using T = Event::Type;
-    const auto word = [&e] {
-      const size_t space = e.find(' ');
-      const std::string_view w = e.substr(0, space);
-      e = space == std::string_view::npos ? std::string_view() : e.substr(space + 1);
-      return w;
-    };
-    const std::string_view what = word();
-    if (what == "press") {
-      const std::string_view flags = word();
-      return Event{T::press, press_of(flags, e)};
-    }
-    if (what == "release") return Event{T::release, press_of("", e)};
-    if (what == "text") {
-      Event ours{T::text};
-      ours.text = std::string(e);
-      return ours;
-    }
-    if (what == "hidden") return Event{T::hidden};
-    if (what == "visible") return Event{T::visible};
-    if (what == "blur") return Event{T::focus_lost};
-    return std::nullopt;
+  void command(kb::Command c, bool on = true) {
+    Event e{Event::Type::command};
+    e.command = c;
+    e.on = on;
+    commands_.push_back(e);
   }
 
+ private:
   std::vector<uint8_t> rgba_;
+  std::deque<Event> commands_;
+  vga::FrameView last_;
+  std::vector<uint8_t> last_pixels_;
 };
+
+void command(kb::Command c, bool on = true) {
+  if (g_page) g_page->command(c, on);
+}
 
 }  // namespace
 
 }  // namespace platform::screen::live
+
+// The page's controls.
+extern "C" {
+using platform::screen::keyboard::Command;
+EMSCRIPTEN_KEEPALIVE void vgademo_pause() {
+  platform::screen::live::command(Command::pause);
+}
+EMSCRIPTEN_KEEPALIVE void vgademo_step() {
+  platform::screen::live::command(Command::step);
+}
+EMSCRIPTEN_KEEPALIVE void vgademo_slower() {
+  platform::screen::live::command(Command::slower);
+}
+EMSCRIPTEN_KEEPALIVE void vgademo_faster() {
+  platform::screen::live::command(Command::faster);
+}
+EMSCRIPTEN_KEEPALIVE void vgademo_fast(int on) {
+  platform::screen::live::command(Command::fast_forward, on != 0);
+}
+EMSCRIPTEN_KEEPALIVE void vgademo_fullscreen() {
+  platform::screen::live::command(Command::fullscreen);
+}
+EMSCRIPTEN_KEEPALIVE void vgademo_stop() {
+  platform::screen::live::command(Command::quit);
+}
+// At once, not with the events: it only looks at the screen, and may be asked while the
+// program waits for a typed line and takes no events. 0: no live screen to take it from.
+EMSCRIPTEN_KEEPALIVE int vgademo_screenshot() {
+  return platform::screen::live::g_page && platform::screen::live::g_page->save() ? 1 : 0;
+}
+}
 
 namespace platform::screen {
 

@@ -416,4 +416,60 @@ TEST_F(Live, PresentsWhatThePacingChooses) {
   }
 }
 
+// The page's controls are the live screen's commands: each does what its key does.
+TEST_F(Live, EachCommandDoesWhatItsKeyDoes) {
+  const auto command = [](kb::Command c, bool on = true) {
+    Event e{T::command};
+    e.command = c;
+    e.on = on;
+    return e;
+  };
+  using C = kb::Command;
+  struct Case {
+    const char* what;
+    std::vector<Event> by_key, by_command;
+  };
+  const Case cases[] = {
+      // Each pause lifted again, or the hold would wait for ever.
+      {"pause, and again", {letter('p'), release(kb::Key::letter, 'p'), letter('p')},
+       {command(C::pause), command(C::pause)}},
+      {"a step while paused",
+       {letter('p'), letter('s'), release(kb::Key::letter, 'p'), letter('p')},
+       {command(C::pause), command(C::step), command(C::pause)}},
+      {"slower", {press(kb::Key::bracket_left)}, {command(C::slower)}},
+      {"faster", {press(kb::Key::bracket_right)}, {command(C::faster)}},
+      {"fast-forward held", {press(kb::Key::tab)}, {command(C::fast_forward)}},
+      {"fast-forward let go", {press(kb::Key::tab), release(kb::Key::tab)},
+       {command(C::fast_forward), command(C::fast_forward, false)}},
+      {"fullscreen", {press(kb::Key::f11)}, {command(C::fullscreen)}},
+      {"screenshot", {press(kb::Key::f12)}, {command(C::screenshot)}},
+      {"stop", {press(kb::Key::escape)}, {command(C::quit)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    struct Seen {
+      std::optional<int> ends;
+      std::vector<std::string> titles, states;
+      int fullscreens, saves;
+      double rate;
+    };
+    std::vector<Seen> seen;
+    for (const auto* events : {&c.by_key, &c.by_command}) {
+      r_ = Record{};
+      open({.page = true});
+      const auto ends = after(*events);
+      seen.push_back({ends, r_.titles, r_.states, r_.fullscreens, r_.saves,
+                      core::real_pacer().rate()});
+      screen_.reset();
+      core::set_speed(1.0);
+    }
+    EXPECT_EQ(seen[0].ends, seen[1].ends);
+    EXPECT_EQ(seen[0].titles, seen[1].titles);
+    EXPECT_EQ(seen[0].states, seen[1].states);
+    EXPECT_EQ(seen[0].fullscreens, seen[1].fullscreens);
+    EXPECT_EQ(seen[0].saves, seen[1].saves);
+    EXPECT_EQ(seen[0].rate, seen[1].rate);
+  }
+}
+
 }  // namespace
