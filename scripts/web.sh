@@ -28,12 +28,24 @@ source scripts/jobs.sh
 # Debian's emscripten finds its JavaScript parser there, or no link works.
 export NODE_PATH=/usr/share/nodejs
 site=build-web/site
-cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+mapfile -t programs <programs.txt
+# A program without a picture under docs/ gets its tile from a headless run of its native
+# build (the native build's tiles/).
+tiles=()
+for p in "${programs[@]}"; do
+  if [[ ! -f docs/$p.png ]]; then
+    native="${VGADEMO_BUILD_DIR:-build}"
+    [[ -f "$native/CMakeCache.txt" ]] || cmake -S . -B "$native" -G Ninja -DVGADEMO_TESTS=OFF >/dev/null
+    cmake --build "$native" -j "$jobs" --target vgademo_tiles
+    tiles=(-DVGADEMO_TILE_DIR="$(realpath "$native")/tiles")
+    break
+  fi
+done
+cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel "${tiles[@]}" \
   -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake >/dev/null
 cmake --build build-web -j "$jobs"
 gz() { gzip -9c "$@" | wc -c; }
 echo "site: $site"
-mapfile -t programs <programs.txt
 for p in "${programs[@]}"; do
   echo "  $p: $(( ($(gz $site/$p.js) + $(gz $site/$p.wasm) + $(gz $site/$p.data)) / 1024 )) KiB gzip" \
        "(js, wasm, drive)"

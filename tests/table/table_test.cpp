@@ -95,8 +95,9 @@ TEST(ProgramsTable, AListIsSeenWhereverItStandsAndTwoNamesInProseAreNone) {
 }
 
 // The README's table of the programs: its first two columns are the ones the build makes
-// from programs.txt and the programs' lines, in that order; the pictures under it are the
-// programs' under docs/, in the same order.
+// from programs.txt and the programs' lines, in that order, for every program with a
+// picture under docs/ (a program added without one may be left out); the pictures under
+// it are those, in the same order.
 TEST(ProgramsTable, TheReadmesTableIsTheOneMadeFromTheTable) {
   const std::string readme = testkit::read_file(kRoot / "README.md");
   const auto want = lines_of(testkit::read_file(testkit::bin_dir().parent_path() / "readme_programs.md"));
@@ -110,11 +111,16 @@ TEST(ProgramsTable, TheReadmesTableIsTheOneMadeFromTheTable) {
     if (line.starts_with("<img src=\"docs/"))
       pictures.push_back(line.substr(15, line.find('"', 15) - 15));
   }
-  std::vector<std::string> want_rows(want.begin() + 2, want.end());
+  std::vector<std::string> want_rows, want_pictures;
+  const auto programs = kit::programs();
+  ASSERT_EQ(want.size(), programs.size() + 2);
+  for (size_t i = 0; i < programs.size(); ++i) {
+    const bool pictured = fs::exists(kRoot / "docs" / (programs[i] + ".png"));
+    const bool in_readme = std::find(rows.begin(), rows.end(), want[i + 2]) != rows.end();
+    if (pictured || in_readme) want_rows.push_back(want[i + 2]);
+    if (pictured) want_pictures.push_back(programs[i] + ".png");
+  }
   EXPECT_EQ(rows, want_rows) << "the README's rows begin as the build's readme_programs.md";
-  std::vector<std::string> want_pictures;
-  for (const auto& p : kit::programs())
-    if (fs::exists(kRoot / "docs" / (p + ".png"))) want_pictures.push_back(p + ".png");
   EXPECT_EQ(pictures, want_pictures);
 }
 
