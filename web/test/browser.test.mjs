@@ -274,7 +274,7 @@ await check("the stage narrower than the mode, and fullscreen: 4:3 as the window
 });
 
 await check("real clock: 70.086 refreshes a second, none skipped; P holds; F12 saves; Tab 8x; " +
-  "F11 fullscreen and back; Esc 130",
+  "F11 fullscreen and back; Esc 130; Save PNG after it",
   async () => {
     const page = await open({ program: "scroller", clock: "real" });
     await page.waitForFunction(() => vgademoRun.presents.length > 0, { timeout: 30000 });
@@ -328,6 +328,10 @@ await check("real clock: 70.086 refreshes a second, none skipped; P holds; F12 s
     const end = await waitEnd(page, 10000);
     expect(end.code === 130 && end.ended === "130" && end.status === "stopped (130)" && end.again,
       `after Esc: ${JSON.stringify(end)}`);
+    // What the run left: the picture the canvas still shows.
+    const after = await download(() => page.click("#save"));
+    expect(after.name === "scroller-002.png", `Save PNG after the end saved ${after.name}`);
+    samePicture(after.picture, await canvasPixels(page), "Save PNG after Esc");
     await page.close();
   });
 
@@ -805,12 +809,22 @@ for (const [action, lines, key] of handCases) {
   });
 }
 
-await check("hand entry: Stop during a line read ends with 130", async () => {
+// Save PNG is taken at once, while the program waits for a line too: the screen is in text
+// mode then, and the line says so as F12's does.
+await check("hand entry: Save PNG during a line read says there is no picture; Stop ends " +
+  "with 130; Save PNG then takes the picture shown", async () => {
   const page = await open({ program: "triangles", action: "1", clock: "virtual" });
   await page.waitForFunction(() => vgademoRun.waitingLine, { timeout: 20000 });
+  await page.click("#save");
+  await page.waitForFunction(() => vgademoRun.output.includes("screenshot: "), { timeout: 5000 });
+  const said = await page.evaluate(() => vgademoRun.output);
+  expect(said.includes("screenshot: the screen is in text mode, there is no picture to write\n"),
+    `Save PNG during the read: ${JSON.stringify(said.slice(-200))}`);
   await page.click("#stop");
   const end = await waitEnd(page, 10000);
   expect(end.code === 130 && end.status === "stopped (130)", `ended ${JSON.stringify(end)}`);
+  const saved = await download(() => page.click("#save"));
+  samePicture(saved.picture, await canvasPixels(page), "Save PNG after the stop");
   await page.close();
 });
 
