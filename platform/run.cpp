@@ -17,6 +17,10 @@
 #include "platform/screen/screen.h"
 #include "platform/vga/vga.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #if !defined(VGADEMO_DISK_DIR) || !defined(VGADEMO_INSTALLED_DISK) || !defined(VGADEMO_VERSION)
 #error "the build names the source disk, the installed disk and the version"
 #endif
@@ -70,10 +74,12 @@ std::optional<dos::InputLog> keys_to_play(const std::filesystem::path& path) {
   const std::string named = "VGADEMO_KEYS_PLAY: " + core::printable(path.string());
   std::ifstream file(path, std::ios::binary);
   std::string text;
-  if (file) {
-    text.resize(dos::kLargestInputLog + 1);
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(file.gcount()));
+  // In pieces, so a small file takes little memory (the page's module has little) and a
+  // large one stops being read just past the largest a record may be.
+  char piece[4096];
+  while (file && text.size() <= dos::kLargestInputLog) {
+    file.read(piece, sizeof piece);
+    text.append(piece, static_cast<size_t>(file.gcount()));
   }
   if (!file && !file.eof()) {
     core::report(named + ": cannot read it: " + std::strerror(errno));
@@ -256,6 +262,12 @@ int run_program(const ProgramInfo& program, int argc, const char* const* argv,
                  " ms: " + why + ", nothing kept (give --screenshot or --record)");
   }
 #ifdef __EMSCRIPTEN__
+  // The page's timeline takes the moment the run ended at as its length.
+  EM_ASM(
+      {
+        if (Module.page && Module.page.end) Module.page.end($0);
+      },
+      static_cast<double>(core::clock().now()) / core::kSecond);
   // A main that has waited (handing the thread back to the browser) returns to nobody:
   // only exit() brings its code to the page.
   std::exit(code);

@@ -274,11 +274,12 @@ Settings parse_settings(const std::function<const char*(const char*)>& lookup,
   }
 
 #ifdef __EMSCRIPTEN__
-  for (const SettingId id : {keys_record, keys_play})
-    if (get(lookup, id))
-      throw SettingsError{std::string(name(id)) +
-                          " names a file, which the browser build does not read or write: the "
-                          "page keeps the keys of its run itself"};
+  // The page hears each read itself; it gives a run its keys in a file of the module's own
+  // (no URL names one).
+  if (get(lookup, keys_record))
+    throw SettingsError{std::string(name(keys_record)) +
+                        " names a file, which the browser build does not write: the page keeps "
+                        "the keys of its run itself"};
 #endif
   if (auto v = get(lookup, keys_record)) {
     auto p = output_path(name(keys_record), *v, "the path of a file");

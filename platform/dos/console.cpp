@@ -28,11 +28,14 @@ int hex_digit(int c) {
   return -1;
 }
 
-// What the console has written is shown before the program waits for an answer.
+// What the console has written is shown before the program waits for an answer (or
+// takes one given again, so the output stands as it did when the answer came).
+void show_output() {
+  if (std::ostream* out = core::streams().out) out->flush();
+}
 std::istream& console_in() {
-  const core::Streams s = core::streams();
-  if (s.out) s.out->flush();
-  return *s.in;
+  show_output();
+  return *core::streams().in;
 }
 
 // The console as a read takes it: what it takes is kept for the input log.
@@ -211,6 +214,7 @@ int32_t ReadInt(std::source_location where) {
   std::istringstream given;
   std::istream* from = &given;
   if (const InputEntry* e = played(InputEntry::Kind::line)) {
+    show_output();
     given.str(e->bytes);
   } else {
     from = &console_in();
@@ -233,6 +237,7 @@ char ReadKey(std::source_location where) {
   const int64_t at = core::clock().now();
   char key;
   if (const InputEntry* e = played(InputEntry::Kind::key)) {
+    show_output();
     key = e->bytes[0];
   } else if (KeySource* keys = detail::state().key_source) {
     check_answerable(true);

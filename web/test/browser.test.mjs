@@ -868,6 +868,140 @@ await check("server: a bad request is 400 and the server goes on; a busy port is
     `busy port says ${JSON.stringify(r.stderr)}`);
 });
 
+// ---- seeking --------------------------------------------------------------------------
+
+// The native run's screen at the first refresh at or after `start`: the first frame of its
+// recording from there (an mkv holds every refresh exactly).
+function nativeFrame(program, settings, start, { args = [], input = "" } = {}) {
+  const mkv = join(work, `${program}-${process.hrtime.bigint()}.mkv`);
+  const r = native(program, { ...settings, start: String(start), record: mkv }, disk, { args, input });
+  expect(r.code === 0, `native from ${start}: ${r.code} ${r.stderr}`);
+  const size = spawnSync("ffprobe", ["-v", "error", "-select_streams", "v:0", "-show_entries",
+    "stream=width,height", "-of", "csv=p=0", mkv], { encoding: "utf8" }).stdout.trim().split(",");
+  const f = spawnSync("ffmpeg", ["-v", "error", "-i", mkv, "-frames:v", "1", "-f", "rawvideo",
+    "-pix_fmt", "rgb24", "pipe:1"], { maxBuffer: 1 << 24 });
+  return { width: Number(size[0]), height: Number(size[1]), rgb: f.stdout };
+}
+const haveFfmpeg = spawnSync("ffmpeg", ["-version"]).status === 0;
+
+// A seek while paused: the new run stops at the first refresh at or after the moment.
+async function seekPaused(page, act, what) {
+  const n = await page.evaluate(() => vgademoRun.number);
+  await act();
+  await page.waitForFunction(k => vgademoRun.number > k &&
+      document.getElementById("status").dataset.state === "paused" &&
+      vgademoRun.presents.some(([i]) => i > 0), { timeout: 20000, polling: 20 }, n)
+    .catch(() => { throw new Error(`${what}: no paused run at the new moment`); });
+  await sleep(150);
+  return page.evaluate(() => ({ position: vgademoRun.position, asked: vgademoRun.seekTo,
+    text: document.getElementById("position").textContent, bar: Number(document.getElementById("seek").value) }));
+}
+const seekPrograms = [["scroller", 20.5, 30.25], ["triangles", 0.3, 2.5], ["picture", 0.27, 1.5],
+                      ["dots", 0.3, 2.2]];
+for (const [program, byBar, byMessage] of seekPrograms) {
+  await check(`seek by bar, by key and by message: the native frame of that moment, ${program}`, async () => {
+    if (!haveFfmpeg) return;
+    const settings = { time: "12:00:00.00" };
+    const host = await browser.newPage();
+    await host.goto(url);
+    await host.evaluate(q => {
+      document.body.innerHTML = `<iframe id="f" width="640" height="640" src="?${q}&embed=1"></iframe>`;
+      window.got = [];
+      addEventListener("message", e => { if (e.data?.type === "vgademo") got.push(e.data); });
+    }, new URLSearchParams({ program, ...settings }).toString());
+    await host.waitForFunction(() => got.some(m => m.state === "running"), { timeout: 30000, polling: 20 });
+    const page = host.frames().find(f => f.url().includes("embed=1"));
+    await page.waitForFunction(() => vgademoRun.length !== null, { timeout: 20000, polling: 50 });
+    await page.click("#pause");
+    await waitState(page, "paused");
+
+    const bar = await seekPaused(page, () => page.evaluate(t => {
+      const b = document.getElementById("seek");
+      b.value = String(t);
+      b.dispatchEvent(new Event("input"));
+      b.dispatchEvent(new Event("change"));
+    }, byBar), "the bar");
+    samePicture(await canvasPixels(page), nativeFrame(program, settings, byBar), `the bar at ${byBar}`);
+    expect(Math.abs(bar.position - byBar) < 1 / 70 && Math.abs(bar.bar - bar.position) < 1e-6 &&
+      bar.text.startsWith(byBar.toFixed(1)), `the bar at ${byBar} shows ${JSON.stringify(bar)}`);
+
+    await seekPaused(page, () => host.evaluate(t => document.getElementById("f").contentWindow.postMessage(
+      { type: "vgademo", command: "seek", seconds: t }, "*"), byMessage), "the message");
+    samePicture(await canvasPixels(page), nativeFrame(program, settings, byMessage), `the message's ${byMessage}`);
+    const told = await host.evaluate(() => got.at(-1));
+    expect(Math.abs(told.position - byMessage) < 1 / 70 && told.length > byMessage,
+      `the parent was told ${JSON.stringify(told)}`);
+
+    // Left goes 5 s back, Right 5 s on (no further than the start and the end), Home the start.
+    const keys = ["ArrowLeft", "ArrowRight", "Home"];
+    for (const key of keys) {
+      await host.focus("#f");
+      await page.evaluate(() => document.activeElement?.blur());
+      const { from, length } = await page.evaluate(() => ({ from: vgademoRun.position, length: vgademoRun.length }));
+      const moment = key === "Home" ? 0 : Math.max(0, Math.min(length, from + (key === "ArrowLeft" ? -5 : 5)));
+      const n = await page.evaluate(() => vgademoRun.number);
+      await host.keyboard.press(key);
+      await page.waitForFunction(k => vgademoRun.number > k && vgademoRun.presents.some(([i]) => i > 0),
+        { timeout: 20000, polling: 20 }, n);
+      await sleep(200);
+      const at = await page.evaluate(() => ({ asked: vgademoRun.seekTo, position: vgademoRun.position,
+        state: document.getElementById("status").dataset.state }));
+      expect(Math.abs(at.asked - moment) < 1e-9, `${key} asked for ${at.asked}, not ${moment}`);
+      if (at.state === "paused" && moment > 0)
+        samePicture(await canvasPixels(page), nativeFrame(program, settings, moment), `${key} to ${moment}`);
+    }
+    await host.close();
+  });
+}
+
+await check("the timeline moves while running, stays after the end for seeking back", async () => {
+  const page = await open({ program: "picture" });
+  await page.waitForFunction(() => vgademoRun.position > 0.5, { timeout: 20000, polling: 50 });
+  const end = await waitEnd(page, 30000);
+  expect(end.code === 0, `ended ${end.code}`);
+  const after = await page.evaluate(() => ({ value: Number(document.getElementById("seek").value),
+    max: Number(document.getElementById("seek").max), text: document.getElementById("position").textContent,
+    length: vgademoRun.length }));
+  expect(Math.abs(after.value - after.length) < 1e-6 && Math.abs(after.max - after.length) < 1e-6 &&
+    after.text === `${after.length.toFixed(1)} / ${after.length.toFixed(1)} s`, `after the end ${JSON.stringify(after)}`);
+  await page.evaluate(() => document.activeElement?.blur());
+  await page.keyboard.press("Home");
+  await page.waitForFunction(() => document.getElementById("status").dataset.state === "running",
+    { timeout: 10000, polling: 20 });
+  await page.close();
+});
+
+// A hand entry typed once is given again to each seek: the run from the moment sought has
+// the native console bytes and the native frame of that moment for the same input.
+await check("seek after a hand entry: the keys replayed, the native console bytes and frame", async () => {
+  if (!haveFfmpeg) return;
+  const lines = ["600", "10", "20", "470", "320", "200", "4"], key = "k";
+  const settings = { time: "09:15:00.00" };
+  const args = ["--front-end-action=2"], input = lines.join("\n") + "\n" + key;
+  const want = native("triangles", settings, disk, { args, input });
+  const page = await open({ program: "triangles", action: "2", ...settings });
+  for (const [i, line] of lines.entries()) {
+    await page.waitForFunction(() => vgademoRun.waitingLine, { timeout: 20000, polling: 20 });
+    await page.type("#line", line);
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(n => vgademoRun.linesRead === n, { timeout: 5000, polling: 20 }, i + 1);
+  }
+  await sleep(300);
+  await page.keyboard.press(key);
+  await page.waitForFunction(() => vgademoRun.position > 0.2, { timeout: 20000, polling: 20 });
+  await page.click("#pause");
+  await waitState(page, "paused");
+  await page.evaluate(() => document.activeElement?.blur());
+  const at = await page.evaluate(() => vgademoRun.position);
+  await seekPaused(page, () => page.keyboard.press("ArrowLeft"), "back to the start");
+  await seekPaused(page, () => page.evaluate(t => seekTo(t), at), "back to where it was");
+  const stdout = Buffer.from(await page.evaluate(() => vgademoRun.stdout));
+  expect(stdout.equals(Buffer.from(want.stdout)), `page wrote ${JSON.stringify(stdout.toString())}, ` +
+    `native ${JSON.stringify(want.stdout)}`);
+  samePicture(await canvasPixels(page), nativeFrame("triangles", settings, at, { args, input }), `back at ${at}`);
+  await page.close();
+});
+
 await check("html-validate passes on the page", async () => {
   const here = dirname(fileURLToPath(import.meta.url));
   const r = spawnSync(process.execPath, [join(here, "node_modules", "html-validate", "bin", "html-validate.mjs"),
