@@ -70,6 +70,20 @@ std::string bash_completion() {
   std::ostringstream s;
   s << "# bash completion for vgademo: its programs, their options and the options' values.\n"
        "# Made by make_completion from the command's own table of options; do not edit.\n"
+       "# Names are offered whole (spaces, newlines and all) and never expanded: each reply is\n"
+       "# read as one line of compgen's, or one name a quoted glob found.\n"
+       "_vgademo_words() {\n"
+       "  mapfile -t COMPREPLY < <(compgen -W \"$1\" -- \"$2\")\n"
+       "}\n"
+       "_vgademo_names() {\n"
+       "  compopt -o filenames 2>/dev/null\n"
+       "  local name\n"
+       "  for name in \"$2\"*; do\n"
+       "    [[ -e $name || -L $name ]] || continue\n"
+       "    [[ $1 == d && ! -d $name ]] && continue\n"
+       "    COMPREPLY+=(\"$name\")\n"
+       "  done\n"
+       "}\n"
        "_vgademo() {\n"
        "  local cur=${COMP_WORDS[COMP_CWORD]} prev=\n"
        "  ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD-1]}\n"
@@ -91,8 +105,8 @@ std::string bash_completion() {
        "  done\n"
        "  COMPREPLY=()\n"
        "  if [[ -z $command ]]; then\n"
-       "    COMPREPLY=($(compgen -W '"
-    << joined(commands) << " --help --version' -- \"$cur\"))\n"
+       "    _vgademo_words '"
+    << joined(commands) << " --help --version' \"$cur\"\n"
     << "    return\n"
        "  fi\n"
        "  # The value of the option before.\n"
@@ -114,15 +128,13 @@ std::string bash_completion() {
     s << "    " << pattern << ")\n";
     switch (o.value) {
       case CompletedOption::Value::words:
-        s << "      COMPREPLY=($(compgen -W '" << joined(o.words) << "' -- \"$cur\"))\n";
+        s << "      _vgademo_words '" << joined(o.words) << "' \"$cur\"\n";
         break;
       case CompletedOption::Value::file:
-        s << "      compopt -o filenames 2>/dev/null\n"
-             "      COMPREPLY=($(compgen -f -- \"$cur\"))\n";
+        s << "      _vgademo_names f \"$cur\"\n";
         break;
       case CompletedOption::Value::directory:
-        s << "      compopt -o filenames 2>/dev/null\n"
-             "      COMPREPLY=($(compgen -d -- \"$cur\"))\n";
+        s << "      _vgademo_names d \"$cur\"\n";
         break;
       case CompletedOption::Value::none:
         break;  // a number or a time to type: nothing to offer
@@ -136,7 +148,7 @@ std::string bash_completion() {
     std::vector<std::string> names;
     for (const auto& o : completed_options(c)) names.push_back(o.name);
     names.push_back("--help");
-    s << "    " << c << ") COMPREPLY=($(compgen -W '" << joined(names) << "' -- \"$cur\")) ;;\n";
+    s << "    " << c << ") _vgademo_words '" << joined(names) << "' \"$cur\" ;;\n";
   }
   s << "  esac\n"
        "}\n"

@@ -195,7 +195,7 @@ std::optional<int> answer_arguments(const ProgramInfo& program, int argc, const 
     std::cout << name << " (vgademo) " << VGADEMO_VERSION << '\n';
     return core::kExitOk;
   }
-  core::report(name + " takes no arguments, not '" + std::string(arg) + "' (try `vgademo " + name +
+  core::report(name + " takes no arguments, not '" + core::printable(arg) + "' (try `vgademo " + name +
                " --help`)");
   return core::kExitBadSetting;
 }

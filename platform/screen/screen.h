@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -47,6 +48,11 @@ std::array<Rgb8, 256> rgb8_palette(const vga::FrameView& frame);
 // temporary name beside `path` and renamed, so a reader never sees half a file. Returns
 // the file's size. Throws OutputError.
 std::uintmax_t write_png(const std::filesystem::path& path, const vga::FrameView& frame);
+// As write_png, onto the first of name_of(1), name_of(2), ... where nothing stands,
+// taken atomically (two writers never take one name, nothing is replaced): the name
+// written. name_of returns an empty path when there is no name left.
+std::filesystem::path write_new_png(const std::function<std::filesystem::path(int)>& name_of,
+                                    const vga::FrameView& frame);
 
 // The PNG of `frame`, in memory (for standard output). Throws OutputError.
 std::vector<uint8_t> png_bytes(const vga::FrameView& frame);

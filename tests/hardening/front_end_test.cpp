@@ -288,6 +288,63 @@ TEST(FrontEnd, ControlBytesInNamesAreShownQuoted) {
       {.program = "dots", .env = {{"VGADEMO_SP\x1b[31mEED", "1"}, {"VGADEMO_SPEED", "max"}}},
       kDeadline);
   EXPECT_EQ(o.err.find('\x1b'), std::string::npos) << o.err;
+  // And the program binaries, which take no arguments, in their refusal.
+  for (const std::string& arg : {std::string("x\x1b[2J"), std::string("a\nb"), std::string("\x07-v")}) {
+    const testkit::RunResult p = testkit::run_program({.program = "dots", .args = {arg}}, kDeadline);
+    EXPECT_EQ(p.exit_code, 64) << p.err;
+    EXPECT_TRUE(one_line(p.err)) << p.err;
+    EXPECT_EQ(p.err.find_first_of("\x1b\x07"), std::string::npos) << p.err;
+  }
+}
+
+// ---- the shell's completion ----------------------------------------------------------
+
+// What bash's completion offers for `words` (the last one being completed) in `cwd`:
+// each reply quoted as bash would read it back (printf %q), one a line, sorted.
+std::string completed(const std::vector<std::string>& words, const fs::path& cwd) {
+  const std::string program =
+      "source \"$1\" || exit 9\n"
+      "cd \"$2\" || exit 9\n"
+      "COMP_WORDS=(\"${@:3}\")\n"
+      "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+      "_vgademo vgademo \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
+      "((${#COMPREPLY[@]})) && printf '%q\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort\n"
+      "exit 0\n";
+  std::vector<std::string> args{"-c", program, "bash", VGADEMO_BASH_COMPLETION, cwd.string()};
+  args.insert(args.end(), words.begin(), words.end());
+  const testkit::RunResult r = testkit::run_program({.program = "/bin/bash", .args = args}, kDeadline);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return r.out;
+}
+
+// Names with spaces and newlines are offered whole, and a name with a glob's characters
+// as itself: nothing the folder holds is split or expanded.
+TEST(Completion, OffersFileAndFolderNamesWholeAndNeverExpandsThem) {
+  if (!fs::exists("/bin/bash")) GTEST_SKIP() << "no bash here";
+  testkit::TempDir cwd;
+  for (const char* name : {"a b.png", "a\nb.png", "*", "a*", "?x.png", "$(touch ran).png"})
+    cwd.write(name, "x");
+  fs::create_directories(cwd.path() / "sub dir");
+  fs::create_directories(cwd.path() / "s\nd");
+  struct Case {
+    std::vector<std::string> words;
+    std::string replies;
+  };
+  const Case cases[] = {
+      {{"vgademo", "dots", "--screenshot", "a"}, "$'a\\nb.png'\na\\ b.png\na\\*\n"},
+      {{"vgademo", "dots", "--record", "*"}, "\\*\n"},
+      {{"vgademo", "dots", "--record", "?"}, "\\?x.png\n"},
+      {{"vgademo", "dots", "--record", "$"}, "\\$\\(touch\\ ran\\).png\n"},
+      {{"vgademo", "dots", "--drive", "s"}, "$'s\\nd'\nsub\\ dir\n"},
+      {{"vgademo", "dots", "--shot-dir", "sub"}, "sub\\ dir\n"},
+      {{"vgademo", "dots", "--adapter", "*"}, ""},
+      {{"vgademo", "*"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words.back());
+    EXPECT_EQ(completed(c.words, cwd.path()), c.replies);
+  }
+  EXPECT_FALSE(fs::exists(cwd.path() / "ran"));
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // path or a driver file with a link off the drive or a FIFO (renameat2 RENAME_EXCHANGE,
 // so both names always exist). Every open, whichever way the drive is walked, reads the
 // drive's own file or is refused: the picture with 5, the driver as no driver at all.
-// None reads the outside file, none hangs.
+// None reads the outside file, none hangs. And F12's numbered screenshots, taken side by
+// side or beside names someone planted: each takes a number of its own, none replaced.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <filesystem>
@@ -18,10 +20,14 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/dos/dos.h"
 #include "platform/graph/graph.h"
 #include "platform/platform.h"
+#include "platform/screen/screen.h"
+#include "tests/hardening/hardening.h"
 #include "tests/testkit/testkit.h"
 
 namespace {
@@ -181,5 +187,144 @@ INSTANTIATE_TEST_SUITE_P(
                          For::link_off_the_drive},
                     Race{"DriverFileForAFifo", Swapped::driver_file, For::fifo}),
     [](const testing::TestParamInfo<Race>& info) { return info.param.name; });
+
+std::vector<std::string> sorted_names(const fs::path& dir) {
+  std::vector<std::string> names = hardening::names_in(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// ---- numbered screenshots ------------------------------------------------------------
+
+// The machine in graphics with a picture, its F12 screenshots going into `dir`.
+void picture_on(testkit::Machine& m, const fs::path& dir) {
+  m.settings.shot_dir = dir;
+  platform::reset(m.settings);
+  int16_t driver = graph::Detect, mode = 0;
+  graph::InitGraph(driver, mode, "");
+  graph::PutPixel(1, 2, 3);
+}
+
+// Windows side by side, each pressing F12 at one moment (forked, each a process of its
+// own as two windows are): every one takes a number of its own and says it.
+TEST(NumberedScreenshots, TakenSideBySideNeverShareANumber) {
+  testkit::Machine m;
+  testkit::TempDir dir;
+  picture_on(m, dir.path());
+  constexpr int kWindows = 8;
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  std::vector<std::pair<pid_t, int>> windows;
+  for (int i = 0; i < kWindows; ++i) {
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(go[1]);
+      char byte;
+      (void)!::read(go[0], &byte, 1);
+      platform::screen::take_numbered_screenshot("dots");
+      const std::string line = m.console.err();
+      (void)!::write(said[1], line.data(), line.size());
+      ::_exit(0);
+    }
+    ::close(said[1]);
+    windows.emplace_back(pid, said[0]);
+  }
+  ::close(go[0]);
+  ::close(go[1]);  // all at once
+  std::set<std::string> said;
+  for (const auto& [pid, fd] : windows) {
+    std::string line;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) line.append(buffer, n);
+    ::close(fd);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(line.starts_with("vgademo: screenshot " + dir.path().string() + "/dots-"))
+        << line;
+    said.insert(line);
+  }
+  EXPECT_EQ(said.size(), static_cast<size_t>(kWindows)) << "two said one name";
+  std::vector<std::string> names = sorted_names(dir.path());
+  std::vector<std::string> expected;
+  for (int i = 1; i <= kWindows; ++i) expected.push_back("dots-00" + std::to_string(i) + ".png");
+  EXPECT_EQ(names, expected);
+  for (const auto& name : names) {
+    const testkit::Png png = testkit::read_png(dir.path() / name);
+    ASSERT_GT(png.width, 2) << name;
+    EXPECT_EQ(png.at(1, 2), 3);
+  }
+}
+
+enum class Planted { dangling_link, link_to_a_file, file, directory, fifo };
+
+struct PlantedName {
+  std::string name;
+  Planted planted;
+};
+
+void PrintTo(const PlantedName& p, std::ostream* os) {
+  *os << p.name;
+}
+
+class PlantedAtTheNextNumber : public testing::TestWithParam<PlantedName> {};
+
+// Whatever stands at the next number is passed over and left as it is; the screenshot
+// takes the number after it, says so, and the ones after it go on.
+TEST_P(PlantedAtTheNextNumber, IsPassedOverAndLeftAsItIs) {
+  testkit::Machine m;
+  testkit::TempDir dir;
+  const fs::path shots = dir.path() / "shots", at = shots / "dots-001.png";
+  const fs::path victim = dir.path() / "victim";
+  fs::create_directory(shots);
+  switch (GetParam().planted) {
+    case Planted::dangling_link:
+      fs::create_symlink(victim, at);
+      break;
+    case Planted::link_to_a_file:
+      dir.write("victim", "the victim's bytes");
+      fs::create_symlink(victim, at);
+      break;
+    case Planted::file:
+      dir.write("shots/dots-001.png", "someone's file");
+      break;
+    case Planted::directory:
+      fs::create_directory(at);
+      break;
+    case Planted::fifo:
+      ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+      break;
+  }
+  const auto before = fs::symlink_status(at).type();
+  picture_on(m, shots);
+  for (int shot = 2; shot <= 3; ++shot) {
+    platform::screen::take_numbered_screenshot("dots");
+    const fs::path taken = shots / ("dots-00" + std::to_string(shot) + ".png");
+    EXPECT_NE(m.console.err().find("vgademo: screenshot " + taken.string() + "\n"),
+              std::string::npos)
+        << m.console.err();
+    const testkit::Png png = testkit::read_png(taken);
+    ASSERT_GT(png.width, 2) << taken;
+    EXPECT_EQ(png.at(1, 2), 3);
+  }
+  EXPECT_EQ(fs::symlink_status(at).type(), before);
+  EXPECT_EQ(sorted_names(shots),
+            (std::vector<std::string>{"dots-001.png", "dots-002.png", "dots-003.png"}));
+  if (GetParam().planted == Planted::dangling_link) EXPECT_FALSE(fs::exists(victim));
+  if (GetParam().planted == Planted::link_to_a_file)
+    EXPECT_EQ(testkit::read_file(victim), "the victim's bytes");
+  if (GetParam().planted == Planted::file)
+    EXPECT_EQ(testkit::read_file(at), "someone's file");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NumberedScreenshots, PlantedAtTheNextNumber,
+    testing::Values(PlantedName{"DanglingLink", Planted::dangling_link},
+                    PlantedName{"LinkToAFile", Planted::link_to_a_file},
+                    PlantedName{"File", Planted::file},
+                    PlantedName{"Directory", Planted::directory},
+                    PlantedName{"Fifo", Planted::fifo}),
+    [](const testing::TestParamInfo<PlantedName>& info) { return info.param.name; });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Signals, limits and odd process states: a stop signal ends the run as Esc does, the
 // recording finished and kept; SIGKILL leaves nothing under the final name; closed
-// standard descriptors, a stderr nobody reads and memory limits end as they should.
+// standard descriptors, a stderr nobody reads and memory limits end as they should; the
+// window's display going away ends the run at once, in one line, its recording kept.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -94,6 +95,60 @@ INSTANTIATE_TEST_SUITE_P(
                     Stop{"TermMp4Window", SIGTERM, "run.mp4", true},
                     Stop{"HupGifWindow", SIGHUP, "run.gif", true}),
     [](const testing::TestParamInfo<Stop>& info) { return info.param.name; });
+
+// ---- the display going away ----------------------------------------------------------
+
+struct Lost {
+  std::string name;
+  std::string file;  // the recording, or none
+};
+
+void PrintTo(const Lost& l, std::ostream* os) {
+  *os << l.name;
+}
+
+class DisplayLost : public testing::TestWithParam<Lost> {};
+
+// The X server the window is on ends while the scroller plays: the run ends at once,
+// with one line of its own and 74, the recording kept up to that moment.
+TEST_P(DisplayLost, EndsTheRunAtOnceWithOneLineAnd74KeepingTheRecording) {
+  const Lost& l = GetParam();
+  if (!l.file.empty() && !l.file.ends_with(".gif") && !hardening::have("ffmpeg"))
+    GTEST_SKIP() << "no ffmpeg here";
+  auto display = std::make_unique<testkit::VirtualDisplay>(1024, 768);
+  if (!display->ok()) GTEST_SKIP() << display->why();
+  if (!platform::display_available()) GTEST_SKIP() << platform::why_no_window();
+  testkit::TempDir dir;
+  std::map<std::string, std::string> env = display->env();
+  env["VGADEMO_CLOCK"] = "real";
+  env["VGADEMO_DISPLAY"] = "window";
+  if (!l.file.empty()) env["VGADEMO_RECORD"] = (dir.path() / l.file).string();
+  testkit::RunningProgram run({.program = "scroller", .env = env});
+  for (int i = 0; i < 2000 && !l.file.empty() && !hardening::has_temporary(dir.path()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const std::string name = display->name();
+  display.reset();
+  // Spinning, or waiting on a connection that is gone, fails here.
+  const testkit::RunResult o = run.finish(std::chrono::seconds(20));
+  ASSERT_FALSE(o.timed_out) << "the run went on without its display";
+  EXPECT_EQ(o.exit_code, 74) << o.err;
+  EXPECT_TRUE(o.err.starts_with("vgademo: the window's display went away (DISPLAY=" + name + ")"))
+      << o.err;
+  EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;
+  if (l.file.empty()) {
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{});
+    return;
+  }
+  EXPECT_NE(o.err.find("is kept up to this moment"), std::string::npos) << o.err;
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{l.file});
+  EXPECT_TRUE(hardening::playable(dir.path() / l.file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, DisplayLost,
+                         testing::Values(Lost{"NoRecording", ""}, Lost{"Gif", "run.gif"},
+                                         Lost{"Mp4", "run.mp4"}, Lost{"Mkv", "run.mkv"}),
+                         [](const testing::TestParamInfo<Lost>& info) { return info.param.name; });
 
 // The triangle show's dialogue waiting for console input that never comes: the signal
 // ends the wait and the run, as it would any other.

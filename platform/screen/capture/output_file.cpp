@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -108,7 +109,9 @@ int OutputFile::descriptor() const {
   return stream_ ? ::fileno(stream_) : -1;
 }
 
-void OutputFile::commit() {
+// Flushes and closes the file, and checks that the temporary name is still it: the
+// file's size. Throws OutputError (the temporary file is gone then, or not ours).
+std::uintmax_t OutputFile::close_checked() {
   FILE* f = stream_;
   stream_ = nullptr;
   if (!f) fail(EBADF);
@@ -133,6 +136,11 @@ void OutputFile::commit() {
         "cannot write " + shown(target_) +
         ": its temporary file was replaced by something else, which is left as it is");
   }
+  return static_cast<std::uintmax_t>(ours.st_size);
+}
+
+void OutputFile::commit() {
+  const std::uintmax_t size = close_checked();
   struct stat st {};
   if (::lstat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     abandon();
@@ -144,8 +152,38 @@ void OutputFile::commit() {
     abandon();
     fail(why);
   }
-  size_ = static_cast<std::uintmax_t>(ours.st_size);
+  size_ = size;
   temporary_.clear();
+}
+
+void OutputFile::commit_new(const std::function<fs::path(int)>& name_of) {
+  const std::uintmax_t size = close_checked();
+  for (int n = 1;; ++n) {
+    const fs::path name = name_of(n);
+    if (name.empty()) {
+      abandon();
+      fail(EEXIST);
+    }
+    // Taken at once or not at all, whatever stands there (a file, a dangling link)
+    // passed over; where the file system cannot rename so, a hard link does the same.
+    int rc = static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, temporary_.c_str(), AT_FDCWD,
+                                        name.c_str(), RENAME_NOREPLACE));
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      rc = ::link(temporary_.c_str(), name.c_str());
+      if (rc == 0) ::unlink(temporary_.c_str());
+    }
+    if (rc != 0 && errno == EEXIST) continue;
+    if (rc != 0) {
+      const int why = errno;
+      target_ = name;
+      abandon();
+      fail(why);
+    }
+    target_ = name;
+    size_ = size;
+    temporary_.clear();
+    return;
+  }
 }
 
 std::uintmax_t write_text_file(const fs::path& target, std::string_view text) {

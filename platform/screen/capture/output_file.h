@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/screen/capture/capture.h"
@@ -42,6 +43,11 @@ class OutputFile {
   // is seen to still be this file (else it is left as it is). Throws OutputError (the
   // temporary file is gone then).
   void commit();
+  // As commit(), but onto the first of name_of(1), name_of(2), ... that nothing stands
+  // at (no file, no link, nothing), taken atomically so that two writers never share one
+  // and never replace each other: target() is then the name taken. name_of returns an
+  // empty path when there is no name left.
+  void commit_new(const std::function<std::filesystem::path(int)>& name_of);
   // Removes the temporary file. Never throws.
   void abandon() noexcept;
   // The file's size once committed.
@@ -51,6 +57,8 @@ class OutputFile {
   [[noreturn]] void fail(int err) const;
 
  private:
+  std::uintmax_t close_checked();
+
   std::filesystem::path target_, temporary_;
   FILE* stream_ = nullptr;
   std::uintmax_t size_ = 0;

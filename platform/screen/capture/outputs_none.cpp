@@ -10,6 +10,11 @@ std::uintmax_t write_png(const std::filesystem::path&, const vga::FrameView&) {
   throw OutputError("the browser build writes no screenshots (the page's Save button does)");
 }
 
+std::filesystem::path write_new_png(const std::function<std::filesystem::path(int)>&,
+                                    const vga::FrameView&) {
+  throw OutputError("the browser build writes no screenshots (the page's Save button does)");
+}
+
 std::vector<uint8_t> png_bytes(const vga::FrameView&) {
   throw OutputError("the browser build writes no screenshots (the page's Save button does)");
 }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -103,9 +104,12 @@ std::vector<uint8_t> png_bytes(const vga::FrameView& frame) {
   return bytes;
 }
 
-std::uintmax_t write_png(const std::filesystem::path& path, const vga::FrameView& frame) {
-  if (!frame.graphics) throw OutputError("no graphics on the screen to write to " + shown(path));
-  OutputFile out(path);
+namespace {
+
+// `frame` as a PNG into `out`, which then commits by `commit`.
+void write_png_into(OutputFile& out, const vga::FrameView& frame,
+                    const std::function<void(OutputFile&)>& commit) {
+  const std::filesystem::path& path = out.target();
   PngFailure failure;
   switch (encode_png(frame, failure, [&](png_structp png) {
     errno = 0;
@@ -120,8 +124,25 @@ std::uintmax_t write_png(const std::filesystem::path& path, const vga::FrameView
     case Encoded::done:
       break;
   }
-  out.commit();
+  commit(out);
+}
+
+}  // namespace
+
+std::uintmax_t write_png(const std::filesystem::path& path, const vga::FrameView& frame) {
+  if (!frame.graphics) throw OutputError("no graphics on the screen to write to " + shown(path));
+  OutputFile out(path);
+  write_png_into(out, frame, [](OutputFile& o) { o.commit(); });
   return out.size();
+}
+
+std::filesystem::path write_new_png(const std::function<std::filesystem::path(int)>& name_of,
+                                    const vga::FrameView& frame) {
+  const std::filesystem::path first = name_of(1);
+  if (!frame.graphics) throw OutputError("no graphics on the screen to write to " + shown(first));
+  OutputFile out(first);
+  write_png_into(out, frame, [&](OutputFile& o) { o.commit_new(name_of); });
+  return out.target();
 }
 
 }  // namespace platform::screen

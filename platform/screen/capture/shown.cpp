@@ -97,16 +97,18 @@ void take_numbered_screenshot(const std::string& program) {
   std::error_code ec;
   std::filesystem::path dir = std::filesystem::absolute(settings.shot_dir, ec);
   if (ec) dir = settings.shot_dir;
-  std::filesystem::path name;
-  for (int n = 1;; ++n) {
+  // The next free number, taken atomically: two windows' screenshots side by side, or a
+  // name someone planted, never make one replace another or stop the next.
+  const auto name_of = [&](int n) -> std::filesystem::path {
+    if (n > 9999) return {};
     char text[16];
     std::snprintf(text, sizeof text, "-%03d.png", n);
-    name = (dir / (program + text)).lexically_normal();
-    if (!std::filesystem::exists(name, ec) || n == 9999) break;
-  }
+    return (dir / (program + text)).lexically_normal();
+  };
   try {
     std::vector<uint8_t> storage;
-    write_png(name, as_captured(frame, settings.capture, storage));
+    const std::filesystem::path name =
+        write_new_png(name_of, as_captured(frame, settings.capture, storage));
     core::report("screenshot " + core::printable(name.string()));
   } catch (const OutputError& e) {
     core::report(std::string("screenshot: ") + e.what());

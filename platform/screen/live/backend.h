@@ -34,6 +34,9 @@ struct Event {
     visible,     // and came back
     focus_lost,  // the keys went elsewhere (a held Tab's release with them)
     redraw,      // the picture must be drawn again (exposed, resized)
+    lost,        // the display went away (its server ended, its connection dropped):
+                 // `text` names it ("DISPLAY=:1"); nothing more is asked of the back end
+                 // but to go
     command,     // one of the page's controls: `command`, as its key would ask it
   };
   Type type = Type::press;

@@ -72,6 +72,7 @@ class LiveScreen final : public Presenter, public dos::KeySource, public vga::Mo
   void take_events();
   void drain();
   void hold();
+  [[noreturn]] void display_lost(const std::string& where);
   bool must_hold() const { return (state_.paused() && !stepping_) || hidden_; }
   void handle(const Event& e);
   void act(const keyboard::Decision& d);

@@ -169,6 +169,19 @@ void LiveScreen::drain() {
   while (auto e = backend_->next_event()) handle(*e);
 }
 
+// The window's display went away: the run ends at once, with what it made kept (the
+// outputs are finished as after Esc), said in one line.
+void LiveScreen::display_lost(const std::string& where) {
+  close();
+  std::string line = "the window's display went away (" + core::printable(where) + ")";
+  const core::Settings& s = core::settings();
+  if (s.record)
+    line += "; the recording " + core::printable(s.record->string()) +
+            " is kept up to this moment";
+  core::report(line);
+  core::end_program(core::kExitOutputFailed);
+}
+
 void LiveScreen::hold() {
   holding_ = true;
   changed();
@@ -189,6 +202,8 @@ void LiveScreen::handle(const Event& e) {
   switch (e.type) {
     case T::close:
       core::end_program(core::kExitUserQuit);
+    case T::lost:
+      display_lost(e.text);
     case T::redraw:
       redraw_ = true;
       break;

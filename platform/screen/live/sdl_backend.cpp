@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -148,11 +149,47 @@ std::set<unsigned> x_keys_down(SDL_Window* window) {
   return down;
 }
 
+// Set once the X server the window is on went away (it ended, a forwarded connection
+// dropped). Xlib then calls these instead of its own, which would end the process with
+// its own line: nothing more is asked of that display, and the live screen ends the run
+// its way, with what it made kept.
+std::atomic<bool> g_display_lost = false;
+
+int on_io_error(::Display*) {
+  g_display_lost = true;
+  return 0;
+}
+
+void on_io_error_exit(::Display*, void*) {
+  g_display_lost = true;
+}
+
+// Watches the X display `window` is on, where the X library SDL loaded can be asked to
+// let the process live on after its connection is gone.
+void watch_display(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!x11) return;
+  using SetExitHandler = void (*)(::Display*, void (*)(::Display*, void*), void*);
+  using IoHandler = int (*)(::Display*);
+  using SetIoHandler = IoHandler (*)(IoHandler);
+  const auto set_exit = reinterpret_cast<SetExitHandler>(::dlsym(x11, "XSetIOErrorExitHandler"));
+  const auto set_io = reinterpret_cast<SetIoHandler>(::dlsym(x11, "XSetIOErrorHandler"));
+  if (!set_exit || !set_io) return;  // an X library too old to let us live on
+  set_exit(info.info.x11.display, on_io_error_exit, nullptr);
+  set_io(on_io_error);
+}
+
 class SdlWindow final : public Backend {
  public:
   explicit SdlWindow(const WindowRequest& request)
       : sharp_(request.sharp), surface_only_(request.surface_only), report_(request.report) {
     start_video(request.displays);
+    for (const WindowRequest::Display& d : request.displays)
+      if (SDL_strcasecmp(SDL_GetCurrentVideoDriver(), d.driver.c_str()) == 0 && where_.empty())
+        where_ = d.where;
     usable_ = usable_area();
     first_base_ = base_of(request.first);
     first_size_ = window::first_window_size(first_base_, usable_);
@@ -170,9 +207,12 @@ class SdlWindow final : public Backend {
     start_renderer(request.vsync);
     // X's own events, to know a key held from before the window had the keyboard.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    watch_display(window_);
   }
 
   ~SdlWindow() override {
+    // Nothing is asked of a display that is gone: the process ends soon after.
+    if (g_display_lost) return;
     if (staging_) SDL_FreeSurface(staging_);
     for (SDL_Texture* t : {screen_, prescaled_})
       if (t) SDL_DestroyTexture(t);
@@ -182,8 +222,9 @@ class SdlWindow final : public Backend {
 
   Presented present(const vga::FrameView& frame, const std::array<Rgb8, 256>& colours,
                     uint64_t) override {
-    follow_mode(frame);
     Presented p;
+    if (g_display_lost) return p;
+    follow_mode(frame);
     if (renderer_) {
       render(frame, colours);
       p.submitted = Steady::now();
@@ -198,20 +239,25 @@ class SdlWindow final : public Backend {
 
   std::optional<Event> next_event() override {
     SDL_Event e;
-    while (SDL_PollEvent(&e))
+    while (!g_display_lost && SDL_PollEvent(&e))
       if (auto ours = event_of(e)) return ours;
+    if (g_display_lost) return Event{.type = Event::Type::lost, .text = where_.empty() ? "its display" : where_};
     return std::nullopt;
   }
 
   void wait(std::chrono::milliseconds most) override {
+    if (g_display_lost) return;
     SDL_WaitEventTimeout(nullptr, static_cast<int>(most.count()));
   }
 
-  void set_title(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
+  void set_title(const std::string& title) override {
+    if (!g_display_lost) SDL_SetWindowTitle(window_, title.c_str());
+  }
 
   std::optional<Steady::duration> display_period() const override { return display_period_; }
 
   void toggle_fullscreen() override {
+    if (g_display_lost) return;
     const bool full = fullscreen();
     keep_first_ = false;
     if (!full) {
@@ -515,6 +561,7 @@ class SdlWindow final : public Backend {
   void (*report_)(const std::string&);
   std::optional<Steady::duration> display_period_;
   SDL_Window* window_ = nullptr;
+  std::string where_;  // the display the window is on, as the user named it
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture *screen_ = nullptr, *prescaled_ = nullptr;
   window::Size screen_size_, prescaled_size_;
