@@ -13,8 +13,9 @@ foreach(layer core dos graph vga screen)
   file(GLOB headers ${PROJECT_SOURCE_DIR}/platform/${layer}/*.h)
   install(FILES ${headers} DESTINATION include/vgademo/platform/${layer})
 endforeach()
-install(FILES ${PROJECT_BINARY_DIR}/include/platform/core/setting_table.inc
-  DESTINATION include/vgademo/platform/core)
+# What the build makes from the settings' table that the core's face includes.
+install(DIRECTORY ${PROJECT_BINARY_DIR}/include/platform/core/
+  DESTINATION include/vgademo/platform/core FILES_MATCHING PATTERN "*.inc")
 install(FILES video/video.h DESTINATION include/vgademo/video)
 install(TARGETS ${kit_libraries} ARCHIVE DESTINATION ${kit_lib_dir})
 

@@ -59,7 +59,9 @@ inline std::set<std::string> expected_files() {
                      e.path().filename().string());
     files.insert(std::string("lib/vgademo/libvgademo_") + layer + ".a");
   }
-  files.insert("include/vgademo/platform/core/setting_table.inc");
+  for (const auto& e : fs::directory_iterator(testkit::bin_dir().parent_path() / "include/platform/core"))
+    if (e.path().extension() == ".inc")
+      files.insert("include/vgademo/platform/core/" + e.path().filename().string());
   for (const char* lib : {"platform", "video"})
     files.insert(std::string("lib/vgademo/libvgademo_") + lib + ".a");
   for (const char* f : {"vgademoConfig.cmake", "vgademoConfigVersion.cmake", "entry.cpp"})
