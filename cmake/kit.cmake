@@ -2,8 +2,21 @@
 # stands on under include/vgademo/, the libraries of the emulated PC in lib/vgademo/, and
 # a CMake package (lib/cmake/vgademo: find_package(vgademo), then vgademo_program). A
 # program built with it and installed into the same prefix is one `vgademo` lists and runs.
-set(kit_libraries vgademo_video vgademo_platform vgademo_graph vgademo_screen vgademo_dos
-  vgademo_vga vgademo_core)
+# The video unit and the platform, and every library of ours they link.
+set(kit_libraries vgademo_video vgademo_platform)
+set(at 0)
+list(LENGTH kit_libraries n)
+while(at LESS n)
+  list(GET kit_libraries ${at} lib)
+  get_target_property(deps ${lib} LINK_LIBRARIES)
+  foreach(dep ${deps})
+    if(dep MATCHES "^vgademo_" AND TARGET ${dep} AND NOT dep IN_LIST kit_libraries)
+      list(APPEND kit_libraries ${dep})
+    endif()
+  endforeach()
+  math(EXPR at "${at} + 1")
+  list(LENGTH kit_libraries n)
+endwhile()
 set(kit_lib_dir lib/vgademo)
 set(kit_cmake_dir lib/cmake/vgademo)
 

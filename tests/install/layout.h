@@ -62,7 +62,7 @@ inline std::set<std::string> expected_files() {
   for (const auto& e : fs::directory_iterator(testkit::bin_dir().parent_path() / "include/platform/core"))
     if (e.path().extension() == ".inc")
       files.insert("include/vgademo/platform/core/" + e.path().filename().string());
-  for (const char* lib : {"platform", "video"})
+  for (const char* lib : {"platform", "video", "window_layout"})
     files.insert(std::string("lib/vgademo/libvgademo_") + lib + ".a");
   for (const char* f : {"vgademoConfig.cmake", "vgademoConfigVersion.cmake", "entry.cpp"})
     files.insert(std::string("lib/cmake/vgademo/") + f);
