@@ -1161,8 +1161,9 @@ await check("server: compressed once at build time, validators, a second visit o
     await page.goto(url + "?program=dots&clock=virtual");
     await waitEnd(page);
   }
-  expect(seen.length === 6 && seen.slice(0, 3).every(s => s === 200) && seen.slice(3).every(s => s === 304),
-    `the two visits got ${seen}`);
+  // (The browser may have them from a case before: the first visit checks then too.)
+  expect(seen.length === 6 && seen.slice(0, 3).every(s => s === 200 || s === 304) &&
+    seen.slice(3).every(s => s === 304), `the two visits got ${seen}`);
   await page.close();
 });
 
