@@ -128,14 +128,16 @@ fs::path plant(const testkit::TempDir& dir, Planted planted, const fs::path& fil
   const fs::path prefix = dir.path() / "S";
   fs::create_directories((prefix / file).parent_path());
   if (planted == Planted::prefix_writable) ::chmod(prefix.c_str(), 01777);
-  if (planted == Planted::folder_of_another_user)
+  if (planted == Planted::folder_of_another_user) {
     EXPECT_EQ(::lchown((prefix / "libexec").c_str(), kOtherUser, kOtherUser), 0);
+  }
   return prefix;
 }
 
 void plant_file(Planted planted, const fs::path& file) {
-  if (planted == Planted::file_of_another_user)
+  if (planted == Planted::file_of_another_user) {
     EXPECT_EQ(::lchown(file.c_str(), kOtherUser, kOtherUser), 0);
+  }
   if (planted == Planted::file_writable) ::chmod(file.c_str(), 0757);
 }
 
