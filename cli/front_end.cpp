@@ -142,7 +142,8 @@ int run_demo(const Environment& child, Launcher& launcher, std::ostream& err) {
            "cannot keep apart: --screenshot FILE names them scroller-FILE, ...\n";
     return platform::core::kExitBadSetting;
   }
-  if (!platform::core::why_no_display(lookup_in(child)).empty() || value("VGADEMO_DISPLAY") == "headless") {
+  if (!platform::core::why_no_display(lookup_in(child)).empty() ||
+      value("VGADEMO_DISPLAY") == "headless") {
     if (value("VGADEMO_SCREENSHOT").empty() && value("VGADEMO_RECORD").empty())
       err << "vgademo: the demo runs headless and shows nothing: --screenshot FILE or --record "
              "FILE keeps what it shows\n";
