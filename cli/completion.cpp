@@ -1,6 +1,7 @@
 #include "cli/completion.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <sstream>
 
@@ -13,13 +14,15 @@ namespace {
 
 // The one place that reads the settings' table (platform/core/settings.json, through
 // core's kSettingTable and kCommandOptions): what each option's value completes to.
-CompletedOption from_table(std::string_view option, std::string_view value, std::string_view kind,
+CompletedOption from_table(std::string_view option, std::string_view value,
+                           std::optional<platform::core::SettingKind> kind,
                            std::span<const std::string_view> values, std::string_view help) {
+  using platform::core::SettingKind;
   CompletedOption o{std::string(option), std::string(help), CompletedOption::Value::none,
                     !value.empty(), {}};
-  if (kind == "file")
+  if (kind == SettingKind::file)
     o.value = CompletedOption::Value::file;
-  else if (kind == "directory")
+  else if (kind == SettingKind::folder)
     o.value = CompletedOption::Value::directory;
   else if (!values.empty())
     o.value = CompletedOption::Value::words;
@@ -57,7 +60,7 @@ std::vector<CompletedOption> completed_options(std::string_view command) {
     if (!s.option.empty()) out.push_back(from_table(s.option, s.value, s.kind, s.values, s.help));
   for (const auto& o : platform::core::kCommandOptions)
     if (std::find(o.programs.begin(), o.programs.end(), command) != o.programs.end())
-      out.push_back(from_table(o.option, o.value, "", o.values, o.help));
+      out.push_back(from_table(o.option, o.value, std::nullopt, o.values, o.help));
   return out;
 }
 

@@ -43,7 +43,8 @@ std::string per_program(const std::string& value, std::string_view program) {
 // The options every run takes, added to `app`.
 void add_run_options(CLI::App& app) {
   for (const auto& f : flags()) {
-    CLI::Option* o = app.add_option(f.name)->description(f.setting + ": " + f.help)->type_name(f.value);
+    CLI::Option* o =
+        app.add_option(f.name)->description(f.setting + ": " + f.help)->type_name(f.value);
     if (f.name == kFullscreen) o->expected(0, 1);
   }
   app.add_flag("--headless")->description(std::string(own_option("--headless").help));
@@ -108,8 +109,8 @@ std::optional<Environment> program_environment(const CLI::App& sub, const Enviro
     for (const CLI::Option* other : sub.get_options())
       for (const auto& n : other->get_lnames())
         if (value == "--" + n || value.starts_with("--" + n + "="))
-          return fail(f.name + " is missing its value (" + f.value + "): " +
-                      platform::core::printable(value) + " is an option");
+          return fail(f.name + " is missing its value (" + f.value +
+                      "): " + platform::core::printable(value) + " is an option");
     child[f.setting] = value;
     given[f.setting] = f.name;
   }
@@ -119,14 +120,17 @@ std::optional<Environment> program_environment(const CLI::App& sub, const Enviro
     given["VGADEMO_DISPLAY"] = "--headless";
   }
   try {
-    platform::core::parse_settings(lookup_in(child), "", "");
+    // The display as the program will find it, so that --display window is refused
+    // here, named as the user gave it.
+    platform::core::parse_settings(lookup_in(child),
+                                   platform::core::why_no_display(lookup_in(child)), "");
   } catch (const platform::core::SettingsError& e) {
-    std::string line = e.message;
-    for (const auto& [setting, option] : given) {
-      const auto at = line.find(setting + " accepts");
-      if (at != std::string::npos) line.replace(at, setting.size(), option);
-    }
-    return fail(line);
+    // Each setting as the user gave it: the option, else the variable.
+    return fail(e.worded([&given](platform::core::SettingId id) {
+      const std::string variable(platform::core::setting_info(id).variable);
+      const auto it = given.find(variable);
+      return it == given.end() ? variable : it->second;
+    }));
   }
   return child;
 }
@@ -151,8 +155,8 @@ int run_demo(const Environment& child, Launcher& launcher, std::ostream& err) {
   int place = 0;
   for (const auto& p : kPrograms) {
     // Which of the demo's programs it is: N then ends it with kExitDemoNext.
-    ProgramRun run{std::string(p.name), {std::string(kDemoArgument) + std::to_string(++place)},
-                   child};
+    ProgramRun run{
+        std::string(p.name), {std::string(kDemoArgument) + std::to_string(++place)}, child};
     for (const char* setting : {"VGADEMO_SCREENSHOT", "VGADEMO_RECORD"}) {
       const auto it = run.env.find(setting);
       if (it != run.env.end() && !it->second.empty()) it->second = per_program(it->second, p.name);
@@ -220,6 +224,12 @@ int front_end(const std::vector<std::string>& args, const Environment& env, Laun
   commands.emplace_back("demo");
   commands.emplace_back("list");
 
+  // `vgademo help` is --help, and `vgademo help PROGRAM` that program's.
+  if (!args.empty() && args.front() == "help" && args.size() <= 2) {
+    std::vector<std::string> asked(args.begin() + 1, args.end());
+    asked.push_back("--help");
+    return front_end(asked, env, launcher, out, err);
+  }
   if (!args.empty() && !args.front().starts_with("-") &&
       std::find(commands.begin(), commands.end(), args.front()) == commands.end())
     return fail("no program '" + platform::core::printable(args.front()) + "'; did you mean " +

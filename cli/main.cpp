@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <new>
 
 #include "cli/front_end.h"
 #include "platform/core/core.h"
@@ -151,13 +152,19 @@ class ProcessLauncher : public cli::Launcher {
 int main(int argc, char** argv) {
   // As the programs do: a closed pipe is a failed write, never the end of the process.
   ::signal(SIGPIPE, SIG_IGN);
-  cli::Environment env;
-  for (char** e = environ; e && *e; ++e) {
-    const std::string entry(*e);
-    const size_t eq = entry.find('=');
-    if (eq != std::string::npos) env.emplace(entry.substr(0, eq), entry.substr(eq + 1));
+  try {
+    cli::Environment env;
+    for (char** e = environ; e && *e; ++e) {
+      const std::string entry(*e);
+      const size_t eq = entry.find('=');
+      if (eq != std::string::npos) env.emplace(entry.substr(0, eq), entry.substr(eq + 1));
+    }
+    ProcessLauncher launcher;
+    return cli::front_end(std::vector<std::string>(argv + 1, argv + argc), env, launcher, std::cout,
+                          std::cerr);
+  } catch (const std::bad_alloc&) {
+    // As the programs say it, wherever it struck.
+    std::cerr << "vgademo: out of memory\n";
+    return platform::core::kExitInternal;
   }
-  ProcessLauncher launcher;
-  return cli::front_end(std::vector<std::string>(argv + 1, argv + argc), env, launcher, std::cout,
-                        std::cerr);
 }

@@ -4,7 +4,7 @@ set(VGADEMO_SETTINGS_JSON ${PROJECT_SOURCE_DIR}/platform/core/settings.json)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${VGADEMO_SETTINGS_JSON})
 file(READ ${VGADEMO_SETTINGS_JSON} VGADEMO_SETTINGS_TEXT)
-# What the build makes for the compilers (core's setting_table.inc), seen by every target.
+# What the build makes for the compilers (core's setting_ids.inc), seen by every target.
 include_directories(${PROJECT_BINARY_DIR}/include)
 
 # out = member `key` of the table's `section` row `i`, as text (a list as a CMake list).
@@ -55,30 +55,86 @@ function(_vgademo_cxx_words out words)
   set(${out} "${r}" PARENT_SCOPE)
 endfunction()
 
-# The C++ table, for the settings parser and the vgademo command: `file`.
-function(vgademo_setting_table_cxx file)
+# The help line of row `i` as --help and the manual page give it: the table's help, then
+# the default (default_text, or the value itself) without the reference's backticks.
+function(_vgademo_help out i)
+  _vgademo_setting(help settings ${i} help)
+  _vgademo_setting(default settings ${i} default)
+  _vgademo_setting(default_text settings ${i} default_text)
+  if(default_text STREQUAL "")
+    set(default_text "${default}")
+  endif()
+  if(NOT default_text STREQUAL "")
+    string(REPLACE "`" "" default_text "${default_text}")
+    string(APPEND help " (default: ${default_text})")
+  endif()
+  set(${out} "${help}" PARENT_SCOPE)
+endfunction()
+
+# The C++ of the table, for the settings parser and the vgademo command: `ids`, the names
+# of the rows (which every file sees, and which change only with the rows), and `source`,
+# the rows themselves (compiled once, so that an edit of a row's text rebuilds one object).
+function(vgademo_setting_table_cxx ids source)
   _vgademo_rows(rows settings)
-  set(ids "")
+  set(rows_of_settings ${rows})
+  set(id_list "")
   set(arrays "")
   set(table "")
   foreach(i IN LISTS rows)
-    foreach(key variable option value kind help query)
+    foreach(key variable option value unit default_text browser query)
       _vgademo_setting(${key} settings ${i} ${key})
       _vgademo_cxx(${key}_q "${${key}}")
     endforeach()
-    _vgademo_setting(values settings ${i} values)
+    _vgademo_help(help ${i})
+    _vgademo_cxx(help_q "${help}")
+    foreach(key kind check)
+      _vgademo_setting(${key} settings ${i} ${key})
+    endforeach()
+    if(check STREQUAL "")
+      set(check none)
+    endif()
     string(REGEX REPLACE "^VGADEMO_" "" id "${variable}")
     string(TOLOWER "${id}" id)
-    string(APPEND ids "  ${id},\n")
-    if(values)
-      _vgademo_cxx_words(words "${values}")
-      string(APPEND arrays "inline constexpr std::string_view kValuesOf_${id}[] = {${words}};\n")
-      set(values_q "kValuesOf_${id}")
-    else()
-      set(values_q "{}")
+    string(APPEND id_list "  ${id},\n")
+    foreach(list values extensions)
+      _vgademo_setting(words settings ${i} ${list})
+      set(${list}_q "{}")
+      if(words)
+        _vgademo_cxx_words(quoted "${words}")
+        string(APPEND arrays "constexpr std::string_view k_${list}_${id}[] = {${quoted}};\n")
+        set(${list}_q "k_${list}_${id}")
+      endif()
+    endforeach()
+    _vgademo_setting(apart settings ${i} apart)
+    set(apart_q "{}")
+    if(apart)
+      list(TRANSFORM apart REPLACE "^VGADEMO_" "")
+      list(TRANSFORM apart TOLOWER)
+      list(TRANSFORM apart PREPEND "SettingId::")
+      list(JOIN apart ", " apart)
+      string(APPEND arrays "constexpr SettingId k_apart_${id}[] = {${apart}};\n")
+      set(apart_q "k_apart_${id}")
     endif()
-    string(APPEND table "    {${variable_q}, ${option_q}, ${value_q}, ${values_q}, ${kind_q}, "
-      "${help_q}, ${query_q}},\n")
+    set(lowest 0)
+    set(highest kNoHighest)
+    string(JSON range_type TYPE "${VGADEMO_SETTINGS_TEXT}" settings ${i} range)
+    if(range_type STREQUAL "ARRAY")
+      string(JSON lowest GET "${VGADEMO_SETTINGS_TEXT}" settings ${i} range 0)
+      string(JSON highest_type TYPE "${VGADEMO_SETTINGS_TEXT}" settings ${i} range 1)
+      if(NOT highest_type STREQUAL "NULL")
+        string(JSON highest GET "${VGADEMO_SETTINGS_TEXT}" settings ${i} range 1)
+      endif()
+    endif()
+    string(JSON default_type TYPE "${VGADEMO_SETTINGS_TEXT}" settings ${i} default)
+    if(default_type STREQUAL "NULL")
+      set(default_q "std::nullopt")
+    else()
+      _vgademo_setting(default settings ${i} default)
+      _vgademo_cxx(default_q "${default}")
+    endif()
+    string(APPEND table "    {${variable_q}, ${option_q}, ${value_q}, SettingKind::${kind}, ${values_q}, "
+      "${lowest}, ${highest}, ${unit_q}, ${extensions_q}, ${default_q}, ${default_text_q}, "
+      "SettingCheck::${check}, ${apart_q}, ${browser_q}, ${help_q}, ${query_q}},\n")
   endforeach()
   _vgademo_rows(rows options)
   set(options "")
@@ -95,22 +151,41 @@ function(vgademo_setting_table_cxx file)
     _vgademo_cxx_words(progs "${programs}")
     set(values_q "{}")
     if(values)
-      string(APPEND arrays "inline constexpr std::string_view kValuesOfOption_${id}[] = {${words}};\n")
-      set(values_q "kValuesOfOption_${id}")
+      string(APPEND arrays "constexpr std::string_view k_option_values_${id}[] = {${words}};\n")
+      set(values_q "k_option_values_${id}")
     endif()
-    string(APPEND arrays "inline constexpr std::string_view kProgramsOfOption_${id}[] = {${progs}};\n")
-    string(APPEND options "    {${option_q}, ${value_q}, ${values_q}, kProgramsOfOption_${id}, ${help_q}},\n")
+    string(APPEND arrays "constexpr std::string_view k_option_programs_${id}[] = {${progs}};\n")
+    string(APPEND options "    {${option_q}, ${value_q}, ${values_q}, k_option_programs_${id}, ${help_q}},\n")
   endforeach()
-  file(CONFIGURE OUTPUT ${file} CONTENT
+  list(LENGTH rows_of_settings count)
+  file(CONFIGURE OUTPUT ${ids} CONTENT
 "// Made by the build from platform/core/settings.json: edit that, not this.
 enum class SettingId : std::size_t {
-${ids}};
-namespace table {
-${arrays}inline constexpr SettingInfo kSettings[] = {
+${id_list}};
+inline constexpr std::size_t kSettingCount = ${count};
+" @ONLY)
+  file(CONFIGURE OUTPUT ${source} CONTENT
+"// Made by the build from platform/core/settings.json: edit that, not this.
+#include <limits>
+
+#include \"platform/core/core.h\"
+
+namespace platform::core {
+
+namespace {
+
+constexpr double kNoHighest = std::numeric_limits<double>::infinity();
+${arrays}constexpr SettingInfo kSettings[] = {
 ${table}};
-inline constexpr CommandOption kOptions[] = {
+constexpr CommandOption kOptions[] = {
 ${options}};
-}  // namespace table
+
+}  // namespace
+
+const std::span<const SettingInfo> kSettingTable = kSettings;
+const std::span<const CommandOption> kCommandOptions = kOptions;
+
+}  // namespace platform::core
 " @ONLY)
 endfunction()
 
@@ -126,9 +201,10 @@ function(vgademo_setting_table_man source file)
   _vgademo_rows(rows settings)
   set(roff "")
   foreach(i IN LISTS rows)
-    foreach(key variable option value help)
+    foreach(key variable option value)
       _vgademo_setting(${key} settings ${i} ${key})
     endforeach()
+    _vgademo_help(help ${i})
     _vgademo_roff(o "${option}")
     _vgademo_roff(h "${help}")
     if(value MATCHES "\\|")
@@ -171,9 +247,16 @@ function(vgademo_setting_table_readme file)
   _vgademo_rows(rows settings)
   set(md "| variable | values | default |\n|---|---|---|\n")
   foreach(i IN LISTS rows)
-    foreach(key variable accepts default)
+    foreach(key variable accepts default default_text)
       _vgademo_setting(${key} settings ${i} ${key})
     endforeach()
+    if(NOT default_text STREQUAL "")
+      set(default "${default_text}")
+    elseif(default STREQUAL "")
+      set(default "none")
+    else()
+      set(default "`${default}`")
+    endif()
     string(APPEND md "| `${variable}` | ${accepts} | ${default} |\n")
   endforeach()
   file(CONFIGURE OUTPUT ${file} CONTENT "${md}" @ONLY)

@@ -216,9 +216,10 @@ int demo_place(int& argc, const char* const*& argv) {
 
 }  // namespace
 
-int run_program(const ProgramInfo& program, int argc, const char* const* argv,
-                const std::function<void()>& body) {
-  core::guard_process();
+namespace {
+
+int run_program_here(const ProgramInfo& program, int argc, const char* const* argv,
+                     const std::function<void()>& body) {
   const int place = demo_place(argc, argv);
   screen::set_demo_place(place);
   if (const auto answered = answer_arguments(program, argc, argv)) return *answered;
@@ -237,10 +238,16 @@ int run_program(const ProgramInfo& program, int argc, const char* const* argv,
     settings =
         core::parse_settings([](const char* n) { return std::getenv(n); }, why_no_window(), drive);
   } catch (const core::SettingsError& e) {
+#ifdef __EMSCRIPTEN__
+    // The page's settings come from its address: each is named as it is there.
+    core::report(e.worded([](core::SettingId id) {
+      const auto& row = core::setting_info(id);
+      return std::string(row.query.empty() ? row.variable : row.query);
+    }));
+#else
     core::report(e.message);
+#endif
     return core::kExitBadSetting;
-  } catch (const std::bad_alloc&) {
-    return out_of_memory();
   }
   if (settings.drive_c.empty()) {
     core::report("no drive C: for " + std::string(program.name) + " (" + looked +
@@ -258,6 +265,21 @@ int run_program(const ProgramInfo& program, int argc, const char* const* argv,
     const std::string why = why_no_window().empty() ? "headless as asked" : "no display";
     core::report(std::string(program.name) + " ran headless in " + std::to_string(ms) +
                  " ms: " + why + ", nothing kept (give --screenshot or --record)");
+  }
+  return code;
+}
+
+}  // namespace
+
+int run_program(const ProgramInfo& program, int argc, const char* const* argv,
+                const std::function<void()>& body) {
+  core::guard_process();
+  int code = core::kExitInternal;
+  try {
+    code = run_program_here(program, argc, argv, body);
+  } catch (const std::bad_alloc&) {
+    // Before the run too: the environment read, a misspelt setting's warning.
+    code = out_of_memory();
   }
 #ifdef __EMSCRIPTEN__
   // The page's timeline takes the moment the run ended at as its length.

@@ -18,7 +18,7 @@ out, build, smoke = sys.argv[1], sys.argv[2], sys.argv[3] == "1"
 # target for one reference only is keyed by figure; with several, by (figure, reference).
 TARGETS = {
     "Strip320x16": ("ratio", "two_memcpy", 2.0, None),
-    "PutPixel150k": ("ratio", "bare_stores", 3.0, None),
+    "PutPixel150k": ("ratio", "bare_stores", 2.5, None),
     "DacLoad256": ("ratio", "masked_copy", 1.5, None),
     "FillPolyRandom": ("faster", "cairo", None, 3400),
     "FillPolyRandomThick": ("faster", "cairo", None, 6000),

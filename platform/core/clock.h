@@ -53,6 +53,11 @@ class Clock {
   void settle() {
     if (now_ >= next_refresh_at_) fire_refreshes();
   }
+  // PutPixel's charge: its price (a call and a pixel at the speed in force, which the
+  // speed keys change during a run) lies here beside the time it adds to, so the hottest
+  // call reaches both through one pointer.
+  [[nodiscard]] bool add_pixel_cost() { return add_cost(pixel_price_); }
+  void set_pixel_price(Nanos price) { pixel_price_ = price; }
 
   // A run started at `start` (VGADEMO_START) goes there unseen: refreshes before it reach
   // no listener and no pacer, so it runs as fast as it can; the first refresh at or after
@@ -75,8 +80,9 @@ class Clock {
   void fire_refreshes();
 
   Nanos now_ = 0;
-  uint64_t next_refresh_index_ = 1;  // refresh 0 is the power-on moment, never shown
   Nanos next_refresh_at_ = 0;
+  Nanos pixel_price_ = 0;
+  uint64_t next_refresh_index_ = 1;  // refresh 0 is the power-on moment, never shown
   Nanos start_ = 0;
   bool reached_start_ = true;
   std::vector<RefreshListener*> listeners_;

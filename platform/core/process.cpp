@@ -19,11 +19,18 @@ void on_stop_signal(int signal) {
   if (g_stop_requests < 1000) g_stop_requests = g_stop_requests + 1;
 }
 
+bool g_closed_at_start[3] = {};
+
 }  // namespace
+
+bool closed_at_start(int fd) {
+  return fd >= 0 && fd <= 2 && g_closed_at_start[fd];
+}
 
 void guard_process() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    g_closed_at_start[fd] = true;
     // The lowest free descriptor: this one.
     const int null = ::open("/dev/null", O_RDWR);
     if (null >= 0 && null != fd) ::close(null);

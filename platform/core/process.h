@@ -13,6 +13,8 @@ namespace platform::core {
 // and SIGINT, SIGTERM and SIGHUP (unless ignored by whoever started us, as nohup does)
 // turned into a request to stop. Called by run_program.
 void guard_process();
+// Whether fd 0, 1 or 2 was closed when guard_process() found it (and opened /dev/null there).
+bool closed_at_start(int fd);
 
 // The signal that asked the run to stop, or 0. The clock polls it at every refresh and
 // then ends the program as Esc does, with kExitSignalBase + the signal: the run's outputs

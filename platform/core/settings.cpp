@@ -1,11 +1,16 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
-
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <system_error>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include "platform/core/core.h"
 
@@ -13,25 +18,19 @@ namespace platform::core {
 
 namespace {
 
-[[noreturn]] void bad(const char* name, const std::string& accepts, const std::string& got) {
-  throw SettingsError{std::string(name) + " accepts " + accepts + ", not '" + printable(got) + "'"};
-}
-
-// Below this the prices of the cost model leave the clock's range (a run that never ends,
-// or time that runs backwards); at it the scroller's 33 s take nine hours.
-constexpr double kSlowestSpeed = 0.001;
-
 using Lookup = std::function<const char*(const char*)>;
 
-// The table's names are literals, so each view ends in a NUL.
-const char* name(SettingId id) {
-  return setting_info(id).variable.data();
+// A mark is a control byte, which printable() never lets through from a value.
+constexpr char kMark = '\x01';
+
+const SettingInfo& row(SettingId id) {
+  return setting_info(id);
 }
 
-std::optional<std::string> get(const Lookup& lookup, SettingId id) {
-  const char* v = lookup(name(id));
-  if (v == nullptr || *v == '\0') return std::nullopt;
-  return std::string(v);
+[[noreturn]] void bad(SettingId id, const std::string& accepts, const std::string& got,
+                      const std::string& why = "") {
+  throw SettingsError(
+      id, setting_mark(id) + " accepts " + accepts + ", not '" + printable(got) + "'" + why);
 }
 
 // "a, b or c": the words a setting takes.
@@ -44,12 +43,39 @@ std::string either(std::span<const std::string_view> words) {
   return r;
 }
 
-// Which of the table's words for `id` the value is; a bad setting if none.
-std::size_t choice(SettingId id, const std::string& v) {
-  const auto words = setting_info(id).values;
-  for (std::size_t i = 0; i < words.size(); ++i)
-    if (words[i] == v) return i;
-  bad(name(id), either(words), v);
+// A bound of a range as the table gives it: 0.001, 86400, 2147483647.
+std::string shown(double d) {
+  if (d == std::floor(d) && std::fabs(d) < 1e15) return std::to_string(static_cast<int64_t>(d));
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", d);
+  return text;
+}
+
+// What a row's kind takes, as its one line says it: one wording for every way to miss it.
+std::string accepts(const SettingInfo& r) {
+  switch (r.kind) {
+    case SettingKind::choice:
+      return either(r.values);
+    case SettingKind::number:
+    case SettingKind::size: {
+      std::string s = "a number";
+      if (r.kind == SettingKind::size) s += " of bytes";
+      if (!r.unit.empty()) s += " of " + std::string(r.unit);
+      s += " from " + shown(r.lowest) +
+           (std::isinf(r.highest) ? std::string(" up") : " to " + shown(r.highest));
+      if (!r.values.empty()) s += ", or " + either(r.values);
+      return s;
+    }
+    case SettingKind::time:
+      return "a time of day HH:MM:SS.cc";
+    case SettingKind::folder:
+      return "a directory that exists";
+    case SettingKind::file:
+      if (r.check == SettingCheck::png) return "the path of a PNG file";
+      if (!r.extensions.empty()) return "the path of a " + either(r.extensions) + " file";
+      return "the path of a file";
+  }
+  return "";
 }
 
 bool parse_uint(std::string_view s, uint64_t& out) {
@@ -71,14 +97,18 @@ std::optional<int64_t> parse_time(const std::string& s) {
   return static_cast<int64_t>(((h * 60 + m) * 60 + sec) * 100 + cs) * (kSecond / 100);
 }
 
+std::filesystem::path folder_of(const std::filesystem::path& p) {
+  return p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
+}
+
 // A file the program will write: its directory has to be there already.
-std::filesystem::path output_path(const char* name, const std::string& value,
-                                  const std::string& accepts) {
-  std::filesystem::path p(value);
+void check_output(SettingId id, const std::string& value) {
+  const std::filesystem::path p(value);
   std::error_code ec;
-  const auto dir = p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
+  const auto dir = folder_of(p);
+  const std::string what = accepts(row(id));
   if (p.filename().empty() || !std::filesystem::is_directory(dir, ec))
-    bad(name, accepts + " in a directory that exists", value);
+    bad(id, what + " in a directory that exists", value);
   // What stands there is replaced when the file is written: only a file may be.
   struct stat st {};
   if (::lstat(p.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -87,19 +117,16 @@ std::filesystem::path output_path(const char* name, const std::string& value,
                        : S_ISFIFO(st.st_mode) ? "a FIFO"
                        : S_ISSOCK(st.st_mode) ? "a socket"
                                               : "a device";
-    throw SettingsError{std::string(name) + " accepts " + accepts + ", not '" + printable(value) +
-                        "', which is " + kind + " and is never replaced"};
+    bad(id, what, value, std::string(", which is ") + kind + " and is never replaced");
   }
   // Said now, not at the rename after the whole run. The temporary name beside it cuts
   // the name to fit, but keeps a tail of its own of about 40 bytes.
   const long name_max = ::pathconf(dir.c_str(), _PC_NAME_MAX);
   constexpr long kTemporaryTail = 40;
-  if (name_max > 0 && (static_cast<long>(p.filename().string().size()) > name_max ||
-                       name_max < kTemporaryTail + 2))
-    throw SettingsError{std::string(name) + " accepts " + accepts + ", not '" + printable(value) +
-                        "', whose name is longer than its folder takes (" +
-                        std::to_string(name_max) + " bytes)"};
-  return p;
+  if (name_max > 0 &&
+      (static_cast<long>(p.filename().string().size()) > name_max || name_max < kTemporaryTail + 2))
+    bad(id, what, value,
+        ", whose name is longer than its folder takes (" + std::to_string(name_max) + " bytes)");
 }
 
 // Whether two output paths name one file: the same name in the same directory, or one
@@ -109,11 +136,16 @@ bool same_output(const std::filesystem::path& a, const std::filesystem::path& b)
   }, sb{};
   if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  const auto dir = [](const std::filesystem::path& p) {
-    return p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
-  };
-  return a.filename() == b.filename() && ::stat(dir(a).c_str(), &sa) == 0 &&
-         ::stat(dir(b).c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return a.filename() == b.filename() && ::stat(folder_of(a).c_str(), &sa) == 0 &&
+         ::stat(folder_of(b).c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Whether standard output is the file `p` names (the shell made it before the run).
+bool is_standard_output(const std::filesystem::path& p) {
+  struct stat out {
+  }, st{};
+  return ::fstat(STDOUT_FILENO, &out) == 0 && ::stat(p.c_str(), &st) == 0 &&
+         out.st_dev == st.st_dev && out.st_ino == st.st_ino;
 }
 
 // A name that says another image type: a PNG written under it would be misread.
@@ -125,7 +157,179 @@ bool other_image_type(const std::filesystem::path& p) {
   return false;
 }
 
+// A value as its kind reads it.
+struct Value {
+  std::size_t word = 0;          // a choice's (or a number's word's) place in values
+  std::optional<double> number;  // empty: one of the words
+  uint64_t count = 0;            // a size
+  int64_t ns = 0;                // a time of day
+  std::filesystem::path path;    // a file or a folder
+};
+
+Value read_value(SettingId id, const std::string& v) {
+  const SettingInfo& r = row(id);
+  Value out;
+  switch (r.kind) {
+    case SettingKind::choice:
+    case SettingKind::number:
+      for (std::size_t i = 0; i < r.values.size(); ++i)
+        if (r.values[i] == v) {
+          out.word = i;
+          return out;
+        }
+      if (r.kind == SettingKind::choice) bad(id, accepts(r), v);
+      {
+        double d = 0;
+        const auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
+        if (ec != std::errc() || p != v.data() + v.size() || !std::isfinite(d) || d < r.lowest ||
+            d > r.highest)
+          bad(id, accepts(r), v);
+        out.number = d;
+      }
+      return out;
+    case SettingKind::size:
+      if (!parse_uint(v, out.count) || static_cast<double>(out.count) < r.lowest ||
+          static_cast<double>(out.count) > r.highest)
+        bad(id, accepts(r), v);
+      return out;
+    case SettingKind::time:
+      if (const auto ns = parse_time(v)) {
+        out.ns = *ns;
+        return out;
+      }
+      bad(id, accepts(r), v);
+    case SettingKind::folder: {
+      std::error_code ec;
+      if (!std::filesystem::is_directory(v, ec)) bad(id, accepts(r), v);
+      out.path = v;
+      return out;
+    }
+    case SettingKind::file:
+      out.path = v;
+      if (r.check == SettingCheck::recorded_keys) {
+        struct stat st {};
+        if (::stat(v.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+          bad(id, "the path of a file that " + setting_mark(SettingId::keys_record) + " wrote", v);
+        return out;
+      }
+      check_output(id, v);
+      if (!r.extensions.empty()) {
+        const auto ext = out.path.extension().string();
+        bool known = false;
+        for (const auto e : r.extensions) known = known || ext == e;
+        if (!known) bad(id, accepts(r), v);
+      }
+      if (r.check == SettingCheck::png && other_image_type(out.path))
+        bad(id, accepts(r) + " (or - for standard output)", v,
+            ": screenshots are PNG, so name it .png");
+      return out;
+  }
+  return out;
+}
+
+bool standard_output_closed() {
+  return closed_at_start(STDOUT_FILENO) || (::fcntl(STDOUT_FILENO, F_GETFD) < 0 && errno == EBADF);
+}
+
+// `-` for the screenshot: standard output must be able to take a picture.
+void check_standard_output(SettingId id) {
+  const std::string mark = setting_mark(id);
+  if (standard_output_closed())
+    throw SettingsError(id, mark +
+                                " accepts - only when standard output is open: it was closed, "
+                                "so the picture would go nowhere; redirect it (> shot.png)");
+  // A picture is no text to show: on a terminal it would only garble the screen.
+  if (::isatty(STDOUT_FILENO) == 1)
+    throw SettingsError(id, mark +
+                                " accepts - only when standard output is not a terminal: "
+                                "redirect it to a file or a pipe (> shot.png)");
+}
+
+// Each setting's member of Settings, in the table's order; the member's type says how a
+// value is kept.
+template <SettingId Id, class Member>
+struct Field {
+  static constexpr SettingId id = Id;
+  Member Settings::*member;
+};
+template <SettingId Id, class Member>
+constexpr Field<Id, Member> field(Member Settings::*member) {
+  return {member};
+}
+constexpr auto kFields = [] {
+  using enum SettingId;
+  return std::tuple{field<drive_c>(&Settings::drive_c),
+                    field<display>(&Settings::display),
+                    field<speed>(&Settings::speed),
+                    field<clock>(&Settings::clock),
+                    field<screenshot>(&Settings::screenshot),
+                    field<record>(&Settings::record),
+                    field<time>(&Settings::time_of_day_ns),
+                    field<adapter>(&Settings::adapter),
+                    field<heap>(&Settings::heap),
+                    field<vsync>(&Settings::vsync),
+                    field<scale>(&Settings::scale),
+                    field<rate>(&Settings::rate),
+                    field<look>(&Settings::look),
+                    field<capture>(&Settings::capture),
+                    field<shot_dir>(&Settings::shot_dir),
+                    field<fullscreen>(&Settings::fullscreen),
+                    field<hold>(&Settings::hold),
+                    field<start>(&Settings::start_ns),
+                    field<keys_record>(&Settings::keys_record),
+                    field<keys_play>(&Settings::keys_play)};
+}();
+static_assert(std::tuple_size_v<decltype(kFields)> == kSettingCount,
+              "every setting of the table has its member");
+template <std::size_t... I>
+constexpr bool in_table_order(std::index_sequence<I...>) {
+  return ((static_cast<std::size_t>(std::tuple_element_t<I, decltype(kFields)>::id) == I) && ...);
+}
+static_assert(in_table_order(std::make_index_sequence<kSettingCount>()),
+              "the members are in the table's order");
+
+template <class T>
+void keep(T& member, const SettingInfo& r, const Value& v) {
+  if constexpr (std::is_same_v<T, bool>) {
+    member = r.values[v.word] == "on";
+  } else if constexpr (std::is_enum_v<T>) {
+    member = static_cast<T>(v.word);  // the enums list the table's words in its order
+  } else if constexpr (std::is_same_v<T, std::optional<double>>) {
+    member = v.number;
+  } else if constexpr (std::is_same_v<T, std::optional<int64_t>>) {
+    member = r.kind == SettingKind::time
+                 ? v.ns
+                 : static_cast<int64_t>(std::llround(*v.number * static_cast<double>(kSecond)));
+  } else if constexpr (std::is_same_v<T, uint32_t>) {
+    member = static_cast<uint32_t>(v.count);
+  } else {
+    member = v.path;
+  }
+}
+
 }  // namespace
+
+std::string setting_mark(SettingId id) {
+  return std::string{kMark, static_cast<char>('A' + static_cast<int>(id)), kMark};
+}
+
+SettingsError::SettingsError(SettingId refused, std::string line)
+    : setting(refused), line_(std::move(line)) {
+  message = worded([](SettingId id) { return std::string(row(id).variable); });
+}
+
+std::string SettingsError::worded(const std::function<std::string(SettingId)>& name_of) const {
+  std::string out;
+  for (std::size_t i = 0; i < line_.size(); ++i) {
+    if (line_[i] == kMark && i + 2 < line_.size() && line_[i + 2] == kMark) {
+      out += name_of(static_cast<SettingId>(line_[i + 1] - 'A'));
+      i += 2;
+    } else {
+      out += line_[i];
+    }
+  }
+  return out;
+}
 
 std::string printable(std::string_view value) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -145,156 +349,72 @@ std::string printable(std::string_view value) {
 
 Settings parse_settings(const std::function<const char*(const char*)>& lookup,
                         const std::string& no_window, const std::filesystem::path& bundled_drive) {
-  using enum SettingId;
   Settings s;
-
-  s.drive_c = bundled_drive;
-  if (auto v = get(lookup, drive_c)) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(*v, ec)) bad(name(drive_c), "a directory that exists", *v);
-    s.drive_c = *v;
-  }
-
-  const bool display_there = no_window.empty();
-  s.display = display_there ? Display::window : Display::headless;
-  if (auto v = get(lookup, display)) {
-    if (choice(display, *v) == 0) {  // window
-      if (!display_there)
-        bad(name(display), "window only where one can open (" + no_window + "), or headless", *v);
-      s.display = Display::window;
-    } else {
-      s.display = Display::headless;
-    }
-  }
-
-  if (auto v = get(lookup, speed)) {
-    if (*v == "max") {
-      s.speed = std::nullopt;
-    } else {
-      double d = 0;
-      const auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), d);
-      if (ec != std::errc() || p != v->data() + v->size() || !std::isfinite(d) || d <= 0)
-        bad(name(speed), "a positive number or max", *v);
-      if (d < kSlowestSpeed) bad(name(speed), "a number from 0.001 up, or max", *v);
-      s.speed = d;
-    }
-  }
-
-  s.clock = s.display == Display::window ? ClockMode::real : ClockMode::virtual_time;
-  if (auto v = get(lookup, clock))
-    s.clock = choice(clock, *v) == 0 ? ClockMode::real : ClockMode::virtual_time;
-
+  // What each file setting names, for the settings after it that must name another.
+  std::vector<std::optional<std::filesystem::path>> files(kSettingCount);
+  for (std::size_t i = 0; i < kSettingCount; ++i) {
+    const auto id = static_cast<SettingId>(i);
+    const SettingInfo& r = row(id);
+    const char* given = lookup(r.variable.data());  // the table's views end in a NUL
+    std::optional<std::string> v;
+    if (given != nullptr && *given != '\0') v = given;
 #ifdef __EMSCRIPTEN__
-  for (const SettingId id : {screenshot, record})
-    if (get(lookup, id))
-      throw SettingsError{std::string(name(id)) +
-                          " writes files, which the browser build does not: the page's Save "
-                          "button (F12) saves the screen"};
+    if (v && !r.browser.empty())
+      throw SettingsError(id, setting_mark(id) + " " + std::string(r.browser));
 #endif
-  if (auto v = get(lookup, screenshot)) {
-    const std::string accepts = "the path of a PNG file";
-    if (*v == kStandardOutput) {
-      // A picture is no text to show: on a terminal it would only garble the screen.
-      if (::isatty(STDOUT_FILENO) == 1)
-        throw SettingsError{std::string(name(screenshot)) +
-                            " accepts - only when standard output is not a terminal: "
-                            "redirect it to a file or a pipe (> shot.png)"};
-      s.screenshot = std::filesystem::path(kStandardOutput);
-    } else {
-      auto p = output_path(name(screenshot), *v, accepts);
-      if (other_image_type(p))
-        throw SettingsError{std::string(name(screenshot)) + " accepts " + accepts +
-                            " (or - for standard output), not '" + printable(*v) +
-                            "': screenshots are PNG, so name it .png"};
-      s.screenshot = p;
+    if (!v && r.default_value) v = std::string(*r.default_value);
+
+    Value value;
+    if (v && r.check == SettingCheck::png && *v == kStandardOutput) {
+      check_standard_output(id);
+      value.path = std::string(kStandardOutput);
+    } else if (v) {
+      value = read_value(id, *v);
     }
-  }
-
-  if (auto v = get(lookup, record)) {
-    const std::string accepts = "the path of a .gif, .mp4, .webm or .mkv file";
-    auto p = output_path(name(record), *v, accepts);
-    const auto ext = p.extension().string();
-    if (ext != ".gif" && ext != ".mp4" && ext != ".webm" && ext != ".mkv")
-      bad(name(record), accepts, *v);
-    if (s.screenshot && *s.screenshot != kStandardOutput && same_output(*s.screenshot, p))
-      bad(name(record), std::string("a path other than ") + name(screenshot) + "'s", *v);
-    s.record = p;
-  }
-
-  if (auto v = get(lookup, time)) {
-    s.time_of_day_ns = parse_time(*v);
-    if (!s.time_of_day_ns) bad(name(time), "a time of day HH:MM:SS.cc", *v);
-  }
-
-  static_assert(setting_info(adapter).values[static_cast<int>(AdapterKind::none)] == "none",
-                "the table's adapters are in the order of AdapterKind");
-  if (auto v = get(lookup, adapter)) s.adapter = static_cast<AdapterKind>(choice(adapter, *v));
-
-  if (auto v = get(lookup, heap)) {
-    uint64_t n = 0;
-    if (!parse_uint(*v, n) || n > 0x7fffffff)
-      bad(name(heap), "a number of bytes from 0 to 2147483647", *v);
-    s.heap = static_cast<uint32_t>(n);
-  }
-
-  // The window's: how it presents, not what it shows (screenshots and recordings stay exact).
-  if (auto v = get(lookup, vsync)) s.vsync = choice(vsync, *v) == 0;  // on
-  static_assert(setting_info(scale).values[static_cast<int>(Scale::sharp)] == "sharp" &&
-                    setting_info(rate).values[static_cast<int>(Rate::display)] == "display" &&
-                    setting_info(look).values[static_cast<int>(Look::crt)] == "crt",
-                "the table's words are in the order of their enums");
-  if (auto v = get(lookup, scale)) s.scale = static_cast<Scale>(choice(scale, *v));
-  if (auto v = get(lookup, rate)) s.rate = static_cast<Rate>(choice(rate, *v));
-  if (auto v = get(lookup, look)) s.look = static_cast<Look>(choice(look, *v));
-
-  if (auto v = get(lookup, capture)) s.capture = choice(capture, *v) == 0 ? Capture::exact : Capture::shown;
-#ifdef __EMSCRIPTEN__
-  if (get(lookup, shot_dir))
-    throw SettingsError{std::string(name(shot_dir)) +
-                        " names a folder to write in, which the browser build does not: the "
-                        "page's Save button (F12) saves the screen"};
-#endif
-  if (auto v = get(lookup, shot_dir)) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(*v, ec)) bad(name(shot_dir), "a directory that exists", *v);
-    s.shot_dir = *v;
-  }
-  if (auto v = get(lookup, fullscreen)) s.fullscreen = choice(fullscreen, *v) == 0;  // on
-  if (auto v = get(lookup, hold)) s.hold = choice(hold, *v) == 0;  // on
-
-  if (auto v = get(lookup, start)) {
-    double d = -1;
-    const auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), d);
-    // A day of virtual time is far past every run's end and far inside the clock's range.
-    constexpr double kLatestStart = 86400;
-    if (ec != std::errc() || p != v->data() + v->size() || !std::isfinite(d) || d < 0 ||
-        d > kLatestStart)
-      bad(name(start), "a number of seconds from 0 to 86400", *v);
-    s.start_ns = static_cast<int64_t>(std::llround(d * static_cast<double>(kSecond)));
-  }
-
-#ifdef __EMSCRIPTEN__
-  // The page hears each read itself; it gives a run its keys in a file of the module's own
-  // (no URL names one).
-  if (get(lookup, keys_record))
-    throw SettingsError{std::string(name(keys_record)) +
-                        " names a file, which the browser build does not write: the page keeps "
-                        "the keys of its run itself"};
-#endif
-  if (auto v = get(lookup, keys_record)) {
-    auto p = output_path(name(keys_record), *v, "the path of a file");
-    for (const auto& other : {s.screenshot, s.record})
-      if (other && *other != kStandardOutput && same_output(*other, p))
-        bad(name(keys_record), "a path that no other output of the run names", *v);
-    s.keys_record = p;
-  }
-  if (auto v = get(lookup, keys_play)) {
-    struct stat st {};
-    if (::stat(v->c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-      bad(name(keys_play), "the path of a file that --keys-record wrote", *v);
-    if (s.keys_record && same_output(*s.keys_record, *v))
-      bad(name(keys_play), std::string("a path other than ") + name(keys_record) + "'s", *v);
-    s.keys_play = std::filesystem::path(*v);
+    switch (r.check) {
+      case SettingCheck::bundled:
+        if (!v) value.path = bundled_drive;
+        v = value.path.string();
+        break;
+      case SettingCheck::window:
+        if (!v) {
+          value.word = no_window.empty() ? 0 : 1;  // window, else headless
+          v = std::string(r.values[value.word]);
+        } else if (value.word == 0 && !no_window.empty()) {
+          bad(id, "window only where one can open (" + no_window + "), or headless", *v);
+        }
+        break;
+      case SettingCheck::follows_display:
+        if (!v) {
+          value.word = s.display == Display::window ? 0 : 1;  // real, else virtual
+          v = std::string(r.values[value.word]);
+        }
+        break;
+      default:
+        break;
+    }
+    if (!v) continue;
+    for (const SettingId other : r.apart) {
+      const auto& theirs = files[static_cast<std::size_t>(other)];
+      if (!theirs) continue;
+      if (*theirs == kStandardOutput) {
+        if (is_standard_output(value.path))
+          bad(id, "a path other than standard output's while " + setting_mark(other) + " is -", *v,
+              ": standard output is that file");
+      } else if (same_output(*theirs, value.path)) {
+        bad(id, "a path other than " + setting_mark(other) + "'s", *v);
+      }
+    }
+    if (r.kind == SettingKind::file) files[i] = value.path;
+    // Kept as it is read, for the settings whose defaults follow it.
+    std::apply(
+        [&](const auto&... f) {
+          ((static_cast<std::size_t>(std::remove_cvref_t<decltype(f)>::id) == i
+                ? keep(s.*(f.member), r, value)
+                : void()),
+           ...);
+        },
+        kFields);
   }
   return s;
 }

@@ -13,7 +13,8 @@
 
 namespace platform::core {
 
-enum class Display { headless, window };
+// Each choice's enum lists the table's words in the table's order.
+enum class Display { window, headless };
 enum class ClockMode { real, virtual_time };
 enum class AdapterKind { vga, ega, cga, herc, none };
 // How the window and the page scale the picture to their room, in the table's order.
@@ -27,13 +28,30 @@ enum class Capture { exact, shown };
 // VGADEMO_SCREENSHOT's name for standard output.
 inline constexpr std::string_view kStandardOutput = "-";
 
+#include "platform/core/setting_ids.inc"
+
+// What a setting's value is (see platform/core/settings.json).
+enum class SettingKind { choice, number, size, time, file, folder };
+// The few rules that take code beyond a kind, by the table's names.
+enum class SettingCheck { none, bundled, window, follows_display, png, recorded_keys };
+
 // One row of the settings' table, platform/core/settings.json (see there for what each
-// member means). The parser, the vgademo command, the manual page, the reference's table and
-// the page's query names all come from it.
+// member means). The parser walks it; the vgademo command, the manual page, the
+// reference's table and the page's query names come from it too.
 struct SettingInfo {
   std::string_view variable, option, value;
+  SettingKind kind;
   std::span<const std::string_view> values;
-  std::string_view kind, help, query;
+  double lowest, highest;  // a number's or a size's range
+  std::string_view unit;
+  std::span<const std::string_view> extensions;
+  std::optional<std::string_view> default_value;
+  std::string_view default_text;
+  SettingCheck check;
+  std::span<const SettingId> apart;
+  std::string_view browser;
+  std::string_view help;  // with its default, as --help gives it
+  std::string_view query;
 };
 // One of the vgademo command's own options (not a setting's), from the same table.
 struct CommandOption {
@@ -42,15 +60,16 @@ struct CommandOption {
   std::string_view help;
 };
 
-#include "platform/core/setting_table.inc"
-
-inline constexpr std::span<const SettingInfo> kSettingTable = table::kSettings;
-inline constexpr std::span<const CommandOption> kCommandOptions = table::kOptions;
-constexpr const SettingInfo& setting_info(SettingId id) {
-  return table::kSettings[static_cast<std::size_t>(id)];
+// The table's rows, in the order of SettingId, and the command's own options; compiled
+// once, in the one file the build makes from the table.
+extern const std::span<const SettingInfo> kSettingTable;
+extern const std::span<const CommandOption> kCommandOptions;
+inline const SettingInfo& setting_info(SettingId id) {
+  return kSettingTable[static_cast<std::size_t>(id)];
 }
 
-// All VGADEMO_* settings, parsed and checked. The programs never see these.
+// All VGADEMO_* settings, parsed and checked. The programs never see these. The members
+// start at the table's defaults (a test holds them to it), for code that makes its own.
 struct Settings {
   std::filesystem::path drive_c;
   Display display = Display::headless;
@@ -72,14 +91,27 @@ struct Settings {
   std::optional<int64_t> start_ns;  // virtual time to start showing at; nullopt: the start
   std::optional<std::filesystem::path> keys_record;  // the program's input is written here
   std::optional<std::filesystem::path> keys_play;  // and played from here
+
+  bool operator==(const Settings&) const = default;
 };
 
 // A bad setting: `message` is the one line to say (it names the setting and what it
-// accepts). The runner says it through report() and exits with kExitBadSetting.
+// accepts, by their variables). The runner says it through report() and exits with
+// kExitBadSetting; where the user gave a setting another way (an option, the page's
+// address), worded() names it as the user typed it.
 struct SettingsError {
+  SettingsError(SettingId setting, std::string line);
+  SettingId setting;  // the one refused
   std::string message;
+  // The line with each setting named by `name_of`.
+  std::string worded(const std::function<std::string(SettingId)>& name_of) const;
+
+ private:
+  std::string line_;  // with a mark where each setting's name goes
 };
 
+// The mark in a SettingsError's line that worded() replaces with the setting's name.
+std::string setting_mark(SettingId id);
 // Reads the settings from `lookup` (getenv-shaped: nullptr when unset). `no_window` says
 // why no window can be opened here (no display, or a build without one), or is empty
 // when one can: it decides the defaults of VGADEMO_DISPLAY and VGADEMO_CLOCK, and what a

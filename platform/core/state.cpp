@@ -33,8 +33,10 @@ const Costs& costs() {
 }
 
 void set_speed(std::optional<double> speed) {
-  detail::state().settings.speed = speed;
-  detail::state().costs = detail::costs_at(speed);
+  detail::State& state = detail::state();
+  state.settings.speed = speed;
+  state.costs = detail::costs_at(speed);
+  state.clock.set_pixel_price(state.costs.call + state.costs.pixel);
 }
 
 Clock& clock() {
@@ -55,6 +57,7 @@ void reset_core(const Settings& s) {
   state.settings = s;
   state.costs = detail::costs_at(s.speed);
   state.clock.reset();
+  state.clock.set_pixel_price(state.costs.call + state.costs.pixel);
   state.real_pacer = RealTimePacer();
   if (s.clock == ClockMode::real) state.clock.set_pacer(&state.real_pacer);
   if (s.start_ns) state.clock.set_start(*s.start_ns);

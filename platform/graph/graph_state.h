@@ -63,6 +63,7 @@ struct FillScratch {
 
 struct State {
   bool on = false;
+  bool plain = false;  // on, and no tracer watching: PutPixel's one test
   uint8_t* pixels = nullptr;
   int width = 0, height = 0;
   uint8_t colour_mask = 0;
@@ -85,11 +86,8 @@ struct State {
   Tracer* tracer = nullptr;
 
   // The core's clock, looked up once at InitGraph so PutPixel pays no call to reach it
-  // (it never moves).
+  // (it never moves); it keeps PutPixel's price, which the speed keys change.
   core::Clock* clock = nullptr;
-  // The core's prices, looked up once likewise: PutPixel reads them on every call, as
-  // the speed keys change them during a run.
-  const core::Costs* costs = nullptr;
 
   // Last: nothing on a hot path reads it but the fill.
   FillScratch fill_scratch;

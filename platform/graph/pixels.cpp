@@ -18,19 +18,21 @@ inline void store(const detail::State& s, int16_t x, int16_t y, uint16_t colour)
   detail::State& s = detail::graphics_on();
   if (s.tracer) s.tracer->put_pixel(x, y, colour);
   store(s, x, y, colour);
-  s.clock->charge(s.costs->call + s.costs->pixel);
+  if (s.clock->add_pixel_cost()) s.clock->settle();
 }
 
-[[gnu::noinline]] void put_pixel_at_refresh() { detail::state().clock->settle(); }
+[[gnu::noinline]] void put_pixel_at_refresh() {
+  detail::state().clock->settle();
+}
 
 }  // namespace
 
 void PutPixel(int16_t x, int16_t y, uint16_t colour) {
   detail::State& s = detail::state();
-  if (!s.on || s.tracer) [[unlikely]]
+  if (!s.plain) [[unlikely]]
     return put_pixel_watched(x, y, colour);
   store(s, x, y, colour);
-  if (s.clock->add_cost(s.costs->call + s.costs->pixel)) [[unlikely]]
+  if (s.clock->add_pixel_cost()) [[unlikely]]
     return put_pixel_at_refresh();
 }
 

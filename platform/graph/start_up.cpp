@@ -93,6 +93,7 @@ std::string capitals(std::string_view name) {
 void start_mode(const vga::ModeInfo& mode, std::string dir) {
   detail::State& s = state();
   s.on = true;
+  s.plain = !s.tracer;
   s.pixels = vga::adapter().pixels();
   s.width = mode.width;
   s.height = mode.height;
@@ -108,7 +109,6 @@ void start_mode(const vga::ModeInfo& mode, std::string dir) {
   s.x = s.y = 0;
   s.driver_dir = std::move(dir);
   s.clock = &core::clock();
-  s.costs = &core::costs();
 }
 
 }  // namespace
@@ -196,7 +196,7 @@ void CloseGraph() {
   detail::charge();
   detail::State& s = state();
   if (!s.on) return;
-  s.on = false;
+  s.on = s.plain = false;
   s.pixels = nullptr;
   vga::adapter().set_text_mode();
 }
@@ -210,7 +210,9 @@ int16_t GraphResult() {
 }
 
 void set_tracer(Tracer* tracer) {
-  state().tracer = tracer;
+  detail::State& s = state();
+  s.tracer = tracer;
+  s.plain = s.on && !tracer;
 }
 
 void reset_graph() {

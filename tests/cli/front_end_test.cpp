@@ -148,13 +148,34 @@ TEST(FrontEnd, RefusesWithOneLineAnd64) {
        "--headless and --display: give one of them"},
       {{"dots", "--speed", ""}, {}, "--speed needs a value: N|max"},
       // A bad value is said as the option that gave it, or as the variable.
-      {{"dots", "--speed", "fast"}, {}, "--speed accepts a positive number or max, not 'fast'"},
+      {{"dots", "--speed", "fast"},
+       {},
+       "--speed accepts a number from 0.001 up, or max, not 'fast'"},
       {{"dots", "--headless"},
        {{"VGADEMO_SPEED", "fast"}},
-       "VGADEMO_SPEED accepts a positive number or max, not 'fast'"},
+       "VGADEMO_SPEED accepts a number from 0.001 up, or max, not 'fast'"},
       {{"dots", "--drive", "/no/such/dir"},
        {},
        "--drive accepts a directory that exists, not '/no/such/dir'"},
+      // One wording for a speed below the slowest, whatever the number.
+      {{"dots", "--speed", "0.0001"},
+       {},
+       "--speed accepts a number from 0.001 up, or max, not '0.0001'"},
+      {{"dots", "--display", "window"},
+       {},
+       "--display accepts window only where one can open (no display is there: neither "
+       "DISPLAY nor WAYLAND_DISPLAY is set), or headless, not 'window'"},
+      {{"dots"},
+       {{"VGADEMO_DISPLAY", "window"}},
+       "VGADEMO_DISPLAY accepts window only where one can open (no display is there: neither "
+       "DISPLAY nor WAYLAND_DISPLAY is set), or headless, not 'window'"},
+      // The other setting is named as it was given too.
+      {{"dots", "--screenshot", "x.png", "--keys-record", "x.png"},
+       {},
+       "--keys-record accepts a path other than --screenshot's, not 'x.png'"},
+      {{"dots", "--keys-record", "x.png"},
+       {{"VGADEMO_SCREENSHOT", "x.png"}},
+       "--keys-record accepts a path other than VGADEMO_SCREENSHOT's, not 'x.png'"},
       {{"triangles", "--action", "8"},
        {},
        "--action accepts 1, 2 or 3 (the hand entry with that pattern) or 9 (the colour "
@@ -185,6 +206,14 @@ TEST(FrontEnd, HelpVersionAndList) {
   EXPECT_EQ(triangles.code, 0);
   EXPECT_NE(triangles.out.find("--action N"), std::string::npos);
   EXPECT_NE(triangles.out.find("--speed N|max"), std::string::npos);
+
+  // `vgademo help` is --help, and `vgademo help triangles` that program's.
+  const auto help_word = vgademo({"help"});
+  EXPECT_EQ(help_word.code, 0);
+  EXPECT_EQ(help_word.out, help.out);
+  const auto help_triangles = vgademo({"help", "triangles"});
+  EXPECT_EQ(help_triangles.code, 0);
+  EXPECT_EQ(help_triangles.out, vgademo({"triangles", "--help"}).out);
 
   const auto version = vgademo({"--version"});
   EXPECT_EQ(version.code, 0);

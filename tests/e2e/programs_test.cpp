@@ -25,7 +25,7 @@ TEST(Programs, ABadSettingStopsEachWithOneLineAnd64) {
   };
   const Case cases[] = {
       {{{"VGADEMO_SPEED", "fast"}},
-       "vgademo: VGADEMO_SPEED accepts a positive number or max, not 'fast'\n"},
+       "vgademo: VGADEMO_SPEED accepts a number from 0.001 up, or max, not 'fast'\n"},
       {{{"VGADEMO_SCREENSHOT", "/no/such/dir/x.png"}},
        "vgademo: VGADEMO_SCREENSHOT accepts the path of a PNG file in a directory that exists, "
        "not '/no/such/dir/x.png'\n"},

@@ -175,6 +175,8 @@ TEST(Display, OneThatCannotBeReachedEndsTheRunAtOnceWith74) {
     if (c.code != 0) {
       EXPECT_LT(r.seconds, 5) << "not at once";
       EXPECT_TRUE(r.err.starts_with("vgademo: cannot open a window")) << r.err;
+      // And the way out.
+      EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
     }
   }
 }

@@ -32,8 +32,8 @@ constexpr std::chrono::seconds kDeadline{60};
 // recording has begun and run for a moment.
 // With `window`, in a window on the display this test has.
 std::unique_ptr<testkit::RunningProgram> start_recording(const fs::path& dir,
-                                                        const std::string& file,
-                                                        bool window = false) {
+                                                         const std::string& file,
+                                                         bool window = false) {
   std::map<std::string, std::string> env{{"VGADEMO_CLOCK", "real"},
                                          {"VGADEMO_RECORD", (dir / file).string()}};
   if (window) {
@@ -274,6 +274,36 @@ TEST(OutOfMemory, EndsWith70InOneLineAndNoTemporaryFile) {
   EXPECT_EQ(code, 70);
   EXPECT_EQ(m.console.err(), "vgademo: out of memory\n");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{});
+}
+
+// A misspelt setting's name of any length, under a small address space that the same
+// run without it passes in: the warning and the run, or out of memory and 70; never an
+// abort. As the program and as the command.
+TEST(OutOfMemory, AHugeMisspeltSettingsNameIsWarnedOfOrOutOfMemory) {
+  constexpr long kLimit = 20000L << 10;  // ulimit -v 20000
+  // 128 KB with its value: the most one variable of an environment can hold.
+  const std::string name = "VGADEMO_" + std::string((128 << 10) - 16, 'S');
+  const std::pair<const char*, std::vector<std::string>> runs[] = {
+      {"dots", {}}, {"vgademo", {"dots", "--headless"}}};
+  for (const auto& [program, args] : runs) {
+    SCOPED_TRACE(program);
+    const auto run = [&](std::map<std::string, std::string> env) {
+      env["VGADEMO_SPEED"] = "max";
+      return testkit::run_program(
+          {.program = program, .env = env, .args = args, .memory_limit = kLimit}, kDeadline);
+    };
+    if (run({}).exit_code != 0)
+      GTEST_SKIP() << "this build wants more address space (a sanitizer's)";
+    const testkit::RunResult o = run({{name, "1"}});
+    ASSERT_FALSE(o.timed_out);
+    EXPECT_TRUE(o.exit_code == 0 || o.exit_code == 70) << o.exit_code;
+    if (o.exit_code == 70) {
+      EXPECT_TRUE(o.err.ends_with("vgademo: out of memory\n")) << o.err.substr(0, 200);
+    } else {
+      EXPECT_TRUE(o.err.starts_with("vgademo: warning: VGADEMO_SSS")) << o.err.substr(0, 200);
+      EXPECT_NE(o.err.find("did you mean VGADEMO_"), std::string::npos);
+    }
+  }
 }
 
 // Under ulimit -v, from the least address space the program starts in upward: wherever

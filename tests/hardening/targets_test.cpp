@@ -374,4 +374,58 @@ TEST(FullDisk, AVideoIsNotKeptAndTheRunSaysNoSpace) {
   }
 }
 
+// ---- a screenshot to standard output --------------------------------------------------
+
+// Standard output that cannot take the picture: closed, or a file the run writes or reads
+// under another setting. Refused before the run, 64, one line; the file as it was.
+TEST(StandardOutputScreenshot, IsRefusedWhereStandardOutputIsClosedOrAnotherOutput) {
+  struct Case {
+    const char* name;
+    bool command;         // through vgademo, else the program itself
+    const char* stdout_;  // the shell's redirection of the run's standard output
+    const char* setting;  // the other output's, onto the file "out" ("": none)
+    const char* says;     // in the one line
+  };
+  const Case cases[] = {
+      {"closed", false, ">&-", "", "standard output is open"},
+      {"closed, by the command", true, ">&-", "",
+       "--screenshot accepts - only when standard "
+       "output is open"},
+      {"the recording", false, ">>\"$1\"", "VGADEMO_RECORD", "standard output is that file"},
+      {"the recording, by the command", true, ">>\"$1\"", "VGADEMO_RECORD",
+       "VGADEMO_RECORD accepts a path other than standard output's while --screenshot is -"},
+      {"the keys written", false, ">>\"$1\"", "VGADEMO_KEYS_RECORD",
+       "standard output is that file"},
+      {"the keys played", false, ">>\"$1\"", "VGADEMO_KEYS_PLAY", "standard output is that file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::TempDir dir;
+    const fs::path file =
+        dir.path() / (std::string(c.setting) == "VGADEMO_RECORD" ? "out.gif" : "out");
+    dir.write(file.filename().string(), "as it was");
+    auto env = quick({});
+    std::vector<std::string> args{
+        "-c", std::string("exec \"$0\" \"$2\" \"$3\" \"$4\" ") + c.stdout_,
+        (testkit::bin_dir() / (c.command ? "vgademo" : "dots")).string(), file.string()};
+    if (c.command) {
+      args.insert(args.end(), {"dots", "--screenshot", "-"});
+    } else {
+      // The program itself takes no arguments: "$2".. stay empty words it would refuse.
+      args[1] = std::string("exec \"$0\" ") + c.stdout_;
+      env["VGADEMO_SCREENSHOT"] = "-";
+    }
+    if (*c.setting) env[c.setting] = file.string();
+    const testkit::RunResult o =
+        testkit::run_program({.program = "/bin/sh", .env = env, .args = args}, kDeadline);
+    ASSERT_FALSE(o.timed_out);
+    EXPECT_EQ(o.exit_code, 64) << o.err;
+    EXPECT_TRUE(o.err.starts_with("vgademo: ")) << o.err;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;
+    EXPECT_EQ(testkit::read_file(file), "as it was");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{file.filename().string()});
+  }
+}
+
 }  // namespace

@@ -346,7 +346,8 @@ await check("a hidden tab holds the run and a shown one goes on without racing; 
   await page.close();
 });
 
-// Bad settings: the native message, word for word, and 64.
+// Bad settings: the native message, word for word but for the setting's name, which is
+// the address's (speed, not VGADEMO_SPEED), and 64.
 const badCases = [
   [{ program: "scroller", speed: "fast" }, { VGADEMO_SPEED: "fast" }],
   [{ program: "dots", time: "25:00:00.00" }, { VGADEMO_TIME: "25:00:00.00" }],
@@ -362,8 +363,12 @@ for (const [query, env] of badCases) {
     expect(r.status === 64, `native exit ${r.status}`);
     const end = await waitEnd(await open(query));
     expect(end.code === 64 && end.ended === "64", `exit ${end.code}`);
-    expect(end.status === r.stderr.trim() + " (64)", `status '${end.status}'`);
-    expect(end.output === r.stderr, `page says ${JSON.stringify(end.output)}, ` +
+    const [variable] = Object.keys(env);
+    const name = Object.keys(query).find((q) => q !== "program");
+    const said = r.stderr.replace(`${variable} accepts`, `${name} accepts`);
+    expect(said !== r.stderr, `native says ${JSON.stringify(r.stderr)}`);
+    expect(end.status === said.trim() + " (64)", `status '${end.status}'`);
+    expect(end.output === said, `page says ${JSON.stringify(end.output)}, ` +
       `native ${JSON.stringify(r.stderr)}`);
   });
 }
@@ -418,11 +423,13 @@ await check("the console draws a long output in a few changes, however long", as
     }, "?" + new URLSearchParams({ program: "scroller", speed: value }));
     await page.goto(url);
     const end = await waitEnd(page);
-    expect(end.code === 64 && end.output === r.stderr, `${size}: exit ${end.code}, ` +
-      `${end.output.length} bytes said, native ${r.stderr.length}`);
+    // The page names the setting as its address does.
+    const said = r.stderr.replace("VGADEMO_SPEED accepts", "speed accepts");
+    expect(end.code === 64 && end.output === said, `${size}: exit ${end.code}, ` +
+      `${end.output.length} bytes said, native ${said.length}`);
     await page.evaluate(() => new Promise(r => setTimeout(r, 0)));
     const shown = await page.evaluate(() => document.getElementById("console").textContent);
-    expect(shown === r.stderr, `${size}: the console shows ${shown.length} bytes`);
+    expect(shown === said, `${size}: the console shows ${shown.length} bytes`);
     changes.push(await page.evaluate(() => window.consoleChanges));
     await page.close();
   }
@@ -433,7 +440,7 @@ await check("outputs to files are refused in the browser with a clear message an
   for (const name of ["screenshot", "record"]) {
     const end = await waitEnd(await open({ program: "dots", [name]: "out.gif" }));
     expect(end.code === 64, `${name}: exit ${end.code}`);
-    expect(end.output.includes(`VGADEMO_${name.toUpperCase()}`) && end.output.includes("browser"),
+    expect(end.output.includes(`${name} writes files`) && end.output.includes("browser"),
       `${name}: says ${JSON.stringify(end.output)}`);
   }
 });

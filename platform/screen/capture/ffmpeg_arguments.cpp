@@ -26,8 +26,12 @@ namespace platform::screen::ffmpeg {
 
 namespace {
 
-// The encoders' threads: one number on every machine, so the same run makes the same file.
+// The encoders' threads: one number on every machine, so the same run makes the same file
+// (and the muxers' bit-exact mode, which leaves out the random identifier Matroska
+// would write). The archive's encoder takes one: its frames are small enough that more
+// threads only cost, on one core and on four (bench/README.md).
 constexpr const char* kEncoderThreads = "8";
+constexpr const char* kArchiveThreads = "1";
 
 }  // namespace
 
@@ -56,8 +60,8 @@ std::vector<std::string> arguments(const std::filesystem::path& ffmpeg,
   if (container == "mkv") {
     args.insert(args.end(), {"-f", "image2pipe", "-c:v", "bmp", "-framerate", "70086/1000"});
     args.insert(args.end(), {"-i", "pipe:0", "-c:v", "libx264rgb", "-qp", "0"});
-    args.insert(args.end(), {"-preset", "ultrafast", "-threads", threads, "-aspect", "4:3"});
-    args.insert(args.end(), {"-f", "matroska"});
+    args.insert(args.end(), {"-preset", "ultrafast", "-threads", kArchiveThreads});
+    args.insert(args.end(), {"-aspect", "4:3", "-f", "matroska"});
   } else {
     const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
     args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", size});
@@ -76,7 +80,7 @@ std::vector<std::string> arguments(const std::filesystem::path& ffmpeg,
       args.insert(args.end(), {"-tile-columns", "2", "-threads", threads, "-f", "webm"});
     }
   }
-  args.push_back(output);
+  args.insert(args.end(), {"-fflags", "+bitexact", output});
   return args;
 }
 

@@ -55,7 +55,8 @@ VgademoOpenWindow load_window(std::string& why) {
     const char* error = ::dlerror();
     failed = "the window cannot open: its module " + shown(module) + " does not load (" +
              (error ? error : "no reason given") + ")";
-  } else if (!(open = reinterpret_cast<VgademoOpenWindow>(::dlsym(handle, "vgademo_open_window")))) {
+  } else if (!(open =
+                   reinterpret_cast<VgademoOpenWindow>(::dlsym(handle, "vgademo_open_window")))) {
     failed = "the window cannot open: " + shown(module) + " is not the window's module";
   }
   why = failed;
@@ -68,10 +69,14 @@ void report_line(const std::string& line) {
 
 }  // namespace
 
+// What a run that cannot have its window can do instead.
+constexpr std::string_view kWithoutAWindow =
+    " (--headless, or VGADEMO_DISPLAY=headless, runs without one)";
+
 std::unique_ptr<Presenter> make_window(std::string_view program, const core::Settings& settings) {
   std::string why;
   const VgademoOpenWindow open = load_window(why);
-  if (!open) throw OutputError(why);
+  if (!open) throw OutputError(why + std::string(kWithoutAWindow));
   live::WindowRequest request;
   request.title = std::string(program);
   request.first = vga::adapter().frame();
@@ -82,8 +87,9 @@ std::unique_ptr<Presenter> make_window(std::string_view program, const core::Set
   for (const core::NamedDisplay& d : core::named_displays(std::getenv))
     request.displays.push_back({d.driver, d.where});
   std::unique_ptr<live::Backend> backend(open(request, why));
-  if (!backend) throw OutputError(why);
-  return std::make_unique<live::LiveScreen>(std::move(backend), live::options_for(program, settings));
+  if (!backend) throw OutputError(why + std::string(kWithoutAWindow));
+  return std::make_unique<live::LiveScreen>(std::move(backend),
+                                            live::options_for(program, settings));
 }
 
 }  // namespace platform::screen

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "platform/core/core.h"
@@ -40,6 +41,59 @@ TEST(Settings, DefaultsFollowTheDisplay) {
   EXPECT_EQ(with.clock, ClockMode::real);
   // Headless asked for on a desktop: the clock follows the display, not the desktop.
   EXPECT_EQ(parse({{"VGADEMO_DISPLAY", "headless"}}, true).clock, ClockMode::virtual_time);
+}
+
+// Code that makes its own Settings starts where a run with nothing set starts.
+TEST(Settings, TheMembersStartAtTheTablesDefaults) {
+  EXPECT_TRUE(parse_settings([](const char*) { return nullptr; }, "no display is there", "") ==
+              Settings{});
+}
+
+// A choice is kept as the enum of the word's place in the table: the enums and the
+// table's words must list them in one order.
+TEST(Settings, EveryWordOfAChoiceIsKeptAsItsOwnValue) {
+  using platform::core::Capture;
+  using platform::core::Look;
+  using platform::core::Rate;
+  using platform::core::Scale;
+  struct Case {
+    const char* name;
+    const char* word;
+    std::function<bool(const Settings&)> kept;
+  };
+  const Case cases[] = {
+      {"VGADEMO_DISPLAY", "window", [](auto& s) { return s.display == Display::window; }},
+      {"VGADEMO_DISPLAY", "headless", [](auto& s) { return s.display == Display::headless; }},
+      {"VGADEMO_CLOCK", "real", [](auto& s) { return s.clock == ClockMode::real; }},
+      {"VGADEMO_CLOCK", "virtual", [](auto& s) { return s.clock == ClockMode::virtual_time; }},
+      {"VGADEMO_ADAPTER", "vga", [](auto& s) { return s.adapter == AdapterKind::vga; }},
+      {"VGADEMO_ADAPTER", "ega", [](auto& s) { return s.adapter == AdapterKind::ega; }},
+      {"VGADEMO_ADAPTER", "cga", [](auto& s) { return s.adapter == AdapterKind::cga; }},
+      {"VGADEMO_ADAPTER", "herc", [](auto& s) { return s.adapter == AdapterKind::herc; }},
+      {"VGADEMO_ADAPTER", "none", [](auto& s) { return s.adapter == AdapterKind::none; }},
+      {"VGADEMO_VSYNC", "on", [](auto& s) { return s.vsync; }},
+      {"VGADEMO_VSYNC", "off", [](auto& s) { return !s.vsync; }},
+      {"VGADEMO_SCALE", "auto", [](auto& s) { return s.scale == Scale::automatic; }},
+      {"VGADEMO_SCALE", "nearest", [](auto& s) { return s.scale == Scale::nearest; }},
+      {"VGADEMO_SCALE", "sharp", [](auto& s) { return s.scale == Scale::sharp; }},
+      {"VGADEMO_RATE", "exact", [](auto& s) { return s.rate == Rate::exact; }},
+      {"VGADEMO_RATE", "display", [](auto& s) { return s.rate == Rate::display; }},
+      {"VGADEMO_LOOK", "flat", [](auto& s) { return s.look == Look::flat; }},
+      {"VGADEMO_LOOK", "crt", [](auto& s) { return s.look == Look::crt; }},
+      {"VGADEMO_CAPTURE", "exact", [](auto& s) { return s.capture == Capture::exact; }},
+      {"VGADEMO_CAPTURE", "shown", [](auto& s) { return s.capture == Capture::shown; }},
+      {"VGADEMO_FULLSCREEN", "on", [](auto& s) { return s.fullscreen; }},
+      {"VGADEMO_FULLSCREEN", "off", [](auto& s) { return !s.fullscreen; }},
+      {"VGADEMO_HOLD", "on", [](auto& s) { return s.hold; }},
+      {"VGADEMO_HOLD", "off", [](auto& s) { return !s.hold; }},
+  };
+  for (const Case& c : cases)
+    EXPECT_TRUE(c.kept(parse({{c.name, c.word}}, true))) << c.name << "=" << c.word;
+  // And nothing else is: every word of every choice has its case above.
+  std::size_t words = 0;
+  for (const auto& row : platform::core::kSettingTable)
+    if (row.kind == platform::core::SettingKind::choice) words += row.values.size();
+  EXPECT_EQ(words, std::size(cases));
 }
 
 TEST(Settings, GoodValues) {
@@ -113,11 +167,13 @@ TEST(Settings, BadValuesNameTheSettingAndWhatItAccepts) {
       {"VGADEMO_DRIVE_C", "/no/such/dir", "a directory that exists"},
       {"VGADEMO_DISPLAY", "tv", "window or headless"},
       {"VGADEMO_DISPLAY", "window", "window only where one can open (no display is there)"},
-      {"VGADEMO_SPEED", "0", "a positive number or max"},
-      {"VGADEMO_SPEED", "-2", "a positive number or max"},
-      {"VGADEMO_SPEED", "fast", "a positive number or max"},
-      {"VGADEMO_SPEED", "2x", "a positive number or max"},
-      {"VGADEMO_SPEED", "inf", "a positive number or max"},
+      {"VGADEMO_SPEED", "0", "a number from 0.001 up, or max"},
+      {"VGADEMO_SPEED", "-2", "a number from 0.001 up, or max"},
+      {"VGADEMO_SPEED", "fast", "a number from 0.001 up, or max"},
+      {"VGADEMO_SPEED", "2x", "a number from 0.001 up, or max"},
+      {"VGADEMO_SPEED", "inf", "a number from 0.001 up, or max"},
+      // Below the slowest speed is the same rule as below nothing.
+      {"VGADEMO_SPEED", "0.0001", "a number from 0.001 up, or max"},
       {"VGADEMO_CLOCK", "wall", "real or virtual"},
       {"VGADEMO_SCREENSHOT", "/no/such/dir/a.png", "in a directory that exists"},
       {"VGADEMO_RECORD", "/tmp/a.avi", ".gif, .mp4, .webm or .mkv"},
@@ -141,7 +197,7 @@ TEST(Settings, BadValuesNameTheSettingAndWhatItAccepts) {
       {"VGADEMO_START", "1e9", "a number of seconds from 0 to 86400"},
       {"VGADEMO_START", "12s", "a number of seconds from 0 to 86400"},
       {"VGADEMO_KEYS_RECORD", "/no/such/dir/keys", "in a directory that exists"},
-      {"VGADEMO_KEYS_PLAY", "/no/such/keys", "a file that --keys-record wrote"},
+      {"VGADEMO_KEYS_PLAY", "/no/such/keys", "a file that VGADEMO_KEYS_RECORD wrote"},
       {"VGADEMO_CAPTURE", "4:3", "exact or shown"},
       {"VGADEMO_CAPTURE", "Shown", "exact or shown"},
       {"VGADEMO_SHOT_DIR", "/no/such/dir", "a directory that exists"},

@@ -235,6 +235,30 @@ TEST(FfmpegWriter, AnMkvHoldsEveryRefreshExactly) {
   }
 }
 
+// The same run makes the same file, byte for byte, run after run: nothing of the moment
+// (a muxer's random identifier, a thread's timing) goes into it.
+TEST(FfmpegWriter, TheSameRunMakesTheSameFile) {
+  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  for (const char* container : {"mkv", "mp4", "webm"}) {
+    SCOPED_TRACE(container);
+    std::string made[2];
+    for (std::string& bytes : made) {
+      testkit::TempDir dir;
+      auto s = testkit::headless_settings(dir.path());
+      s.record = dir.path() / (std::string("run.") + container);
+      testkit::CapturedConsole console;
+      const int code = run_with(s, "test", [&] {
+        draw_bands(vga::ModeId::vga_320x200x256);
+        clock().wait(100 * kMs);
+      });
+      ASSERT_EQ(code, 0) << console.err();
+      bytes = testkit::read_file(*s.record);
+    }
+    EXPECT_FALSE(made[0].empty());
+    EXPECT_TRUE(made[0] == made[1]) << "two runs made two files";
+  }
+}
+
 TEST(FfmpegWriter, AnMkvEndsAtAModeOfAnotherSizeAndSaysSo) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   testkit::TempDir dir;
