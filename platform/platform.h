@@ -37,6 +37,10 @@ int run_program(const ProgramInfo& program, int argc, const char* const* argv,
 int run_with(const core::Settings& settings, std::string_view name,
              const std::function<void()>& body);
 
+// run_with, and again for each seek the run ends with (core::kExitSeek): from the moment
+// asked for, the input the run before read given again, until a run ends otherwise.
+int run_seeking(core::Settings settings, std::string_view name, const std::function<void()>& body);
+
 // Every layer back to its power-on state with `settings` in force, screen presenters
 // not started. Tests that call routines directly start from here.
 void reset(const core::Settings& settings);

@@ -96,21 +96,26 @@ std::optional<dos::InputLog> keys_to_play(const std::filesystem::path& path) {
 
 }  // namespace
 
-int run_with(const core::Settings& settings, std::string_view name,
-             const std::function<void()>& body) {
+namespace {
+
+int run_given(const core::Settings& settings, std::string_view name,
+              const std::function<void()>& body, std::optional<dos::InputLog> given) {
   try {
-    std::optional<dos::InputLog> played;
+    std::optional<dos::InputLog> played = std::move(given);
     core::Settings run_settings = settings;
-    if (settings.keys_play) {
+    if (settings.keys_play && !played) {
       played = keys_to_play(*settings.keys_play);
       if (!played) return core::kExitBadSetting;
+    }
+    if (played) {
       // The run the keys were given to began at this time, which seeded its random numbers.
       if (!run_settings.time_of_day_ns) run_settings.time_of_day_ns = played->time_of_day;
     }
     reset(run_settings);
     if (played)
       dos::set_input_playback(std::move(played->entries),
-                              core::printable(settings.keys_play->string()));
+                              settings.keys_play ? core::printable(settings.keys_play->string())
+                                                 : "the run's own input");
     if (!screen::start(run_settings, name)) {
       screen::reset_screen();
       return core::kExitOutputFailed;
@@ -144,6 +149,24 @@ int run_with(const core::Settings& settings, std::string_view name,
   } catch (const std::system_error& e) {
     return cannot_start(e);
   }
+}
+
+}  // namespace
+
+int run_with(const core::Settings& settings, std::string_view name,
+             const std::function<void()>& body) {
+  return run_given(settings, name, body, std::nullopt);
+}
+
+int run_seeking(core::Settings settings, std::string_view name, const std::function<void()>& body) {
+  int code = run_with(settings, name, body);
+  while (code == core::kExitSeek) {
+    const auto to = screen::take_seek();
+    if (!to) return core::kExitInternal;
+    settings.start_ns = *to;
+    code = run_given(settings, name, body, screen::last_input());
+  }
+  return code;
 }
 
 std::filesystem::path bundled_drive(std::string* looked) {
@@ -255,7 +278,7 @@ int run_program_here(const ProgramInfo& program, int argc, const char* const* ar
     return core::kExitBadSetting;
   }
   const auto started = std::chrono::steady_clock::now();
-  const int code = run_with(settings, program.name, body);
+  const int code = run_seeking(settings, program.name, body);
   // Over SSH a run shows nothing and is over in milliseconds: say so, where someone reads.
   if (code == core::kExitOk && settings.display == core::Display::headless &&
       !settings.screenshot && !settings.record && place == 0 && core::errors_to_terminal()) {

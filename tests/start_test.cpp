@@ -10,7 +10,9 @@
 
 #include "dots/dots.h"
 #include "picture/picture.h"
+#include "platform/dos/dos.h"
 #include "platform/platform.h"
+#include "platform/screen/screen.h"
 #include "scroller/scroller.h"
 #include "tests/testkit/testkit.h"
 #include "triangles/triangles.h"
@@ -109,6 +111,27 @@ TEST(StartAnywhere, EachProgramShowsFromItsStartWhatTheWholeRunShowsThere) {
       EXPECT_EQ(err.find("before its start") != std::string::npos, past) << err;
     }
   }
+}
+
+// A seek ends the run for the runner to start it afresh at the moment asked, with what it
+// read given again: the console need not answer twice, and the run goes there unseen.
+TEST(StartAnywhere, ASeekRunsTheProgramAgainFromThereWithItsInput) {
+  auto s = testkit::headless_settings(testkit::bundled_disk());
+  testkit::CapturedConsole console("7\n");
+  std::vector<std::pair<int32_t, core::Nanos>> passes;
+  const int code = run_seeking(s, "seeking", [&] {
+    const int32_t v = dos::ReadInt();
+    passes.emplace_back(v, core::clock().start());
+    core::clock().wait(2 * core::kSecond);
+    if (passes.size() == 1) {
+      screen::ask_seek(core::kSecond);
+      core::end_program(core::kExitSeek);
+    }
+  });
+  EXPECT_EQ(code, 0) << console.err();
+  const std::vector<std::pair<int32_t, core::Nanos>> want = {{7, 0}, {7, core::kSecond}};
+  EXPECT_EQ(passes, want);
+  EXPECT_EQ(console.err(), "");
 }
 
 }  // namespace

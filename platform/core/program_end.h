@@ -15,6 +15,9 @@ inline constexpr int kExitSignalBase = 128;   // a run ended by signal N exits w
 // Inside `vgademo demo` only: the user pressed N, and the demo goes on with the next
 // program (the front end knows this code; a run outside a demo never ends with it).
 inline constexpr int kExitDemoNext = 90;
+// Inside one process only: the user sought another moment of the run (the window's Left,
+// Right, Home); the runner starts it afresh there with the input it read given again.
+inline constexpr int kExitSeek = 91;
 
 // Thrown to end the program at once with `code`; caught by the runner (or a test), which
 // then does the end-of-run work (a last screenshot, closing a recording). Whatever wrote

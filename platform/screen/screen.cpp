@@ -77,15 +77,18 @@ class Screenshots : public vga::ModeListener {
   std::vector<uint8_t> last_;     // the PNG for standard output
 };
 
-// VGADEMO_KEYS_RECORD: every read the program makes, written once the run is over.
+// Every read the program makes: kept for a seek, which gives them again, and written to
+// VGADEMO_KEYS_RECORD (when it names a file) once the run is over.
 class KeysFile final : public dos::InputRecorder {
  public:
-  explicit KeysFile(std::filesystem::path path) : path_(std::move(path)) {}
+  explicit KeysFile(std::optional<std::filesystem::path> path) : path_(std::move(path)) {}
   void began(int64_t time_of_day) override { log_.time_of_day = time_of_day; }
   void record(const dos::InputEntry& entry) override { log_.entries.push_back(entry); }
+  dos::InputLog take() { return std::move(log_); }
   bool write() {
+    if (!path_) return true;
     try {
-      size_ = write_text_file(path_, dos::input_log_text(log_));
+      size_ = write_text_file(*path_, dos::input_log_text(log_));
       written_ = true;
       return true;
     } catch (const OutputError& e) {
@@ -94,11 +97,11 @@ class KeysFile final : public dos::InputRecorder {
     }
   }
   void tell_written() const {
-    if (written_) say_written(path_, size_);
+    if (written_) say_written(*path_, size_);
   }
 
  private:
-  std::filesystem::path path_;
+  std::optional<std::filesystem::path> path_;
   dos::InputLog log_;
   std::uintmax_t size_ = 0;
   bool written_ = false;
@@ -159,6 +162,9 @@ bool start(const core::Settings& settings, std::string_view program) {
     s.screenshots = std::make_unique<detail::Screenshots>(*settings.screenshot, settings.capture);
     vga::adapter().add_mode_listener(s.screenshots.get());
   }
+#ifdef __EMSCRIPTEN__
+  s.input_recorder = make_page_recorder();
+#else
   if (settings.keys_record) {
     try {
       check_target(*settings.keys_record);
@@ -167,12 +173,10 @@ bool start(const core::Settings& settings, std::string_view program) {
       s.started_ok = false;
       return false;
     }
-    auto file = std::make_unique<detail::KeysFile>(*settings.keys_record);
-    s.keys_file = file.get();
-    s.input_recorder = std::move(file);
   }
-#ifdef __EMSCRIPTEN__
-  s.input_recorder = make_page_recorder();
+  auto file = std::make_unique<detail::KeysFile>(settings.keys_record);
+  s.keys_file = file.get();
+  s.input_recorder = std::move(file);
 #endif
   if (s.input_recorder) {
     s.input_recorder->began(core::time_of_day_ns());
@@ -211,7 +215,10 @@ bool finish() {
   for (auto& p : s.presenters) ok = p->finish() && ok;
   // Once a recording's progress line is gone.
   if (s.screenshots) s.screenshots->tell_written();
-  if (s.keys_file) s.keys_file->tell_written();
+  if (s.keys_file) {
+    s.keys_file->tell_written();
+    s.last_input = s.keys_file->take();
+  }
   reset_screen();
   return ok;
 }

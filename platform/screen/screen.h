@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/core/core.h"
+#include "platform/dos/dos.h"
 #include "platform/vga/vga.h"
 
 namespace platform::screen {
@@ -115,6 +116,8 @@ inline constexpr LiveKey kLiveKeys[] = {
     {"Tab, held", "fast-forward, 8x"},
     {"[ and ]", "half and twice the drawing speed (0.001 to 1000; max stays max)"},
     {"N", "in vgademo demo: ends this program and goes on to the next"},
+    {"Left, Right", "5 s back, 5 s on: the run starts afresh there, its input given again"},
+    {"Home", "the run from its start, its input given again"},
     {"F11, Alt+Enter", "fullscreen and back"},
 #if defined(__EMSCRIPTEN__)
     {"F12", "saves the screen as a PNG, as the Save PNG button does"},
@@ -136,5 +139,11 @@ inline std::string live_keys_text() {
 // resets; set by the runner from the front end's private argument.
 void set_demo_place(int place);
 
+// A seek (the window's Left, Right, Home): the moment asked for, which the runner takes once
+// the run has ended with core::kExitSeek; and the input the last run read, in order, which
+// it gives the run again. Kept over resets.
+void ask_seek(core::Nanos to);
+std::optional<core::Nanos> take_seek();
+const dos::InputLog& last_input();
 
 }  // namespace platform::screen

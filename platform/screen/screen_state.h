@@ -21,8 +21,8 @@ struct State {
   std::unique_ptr<Screenshots> screenshots;
   std::vector<std::unique_ptr<Presenter>> presenters;
   std::unique_ptr<dos::InputRecorder> input_recorder;  // VGADEMO_KEYS_RECORD, or the page
-  KeysFile* keys_file = nullptr;                        // the recorder, when it is the file
-  std::unique_ptr<EndKeeper> end_keeper;                // with VGADEMO_START
+  KeysFile* keys_file = nullptr;                       // the recorder, when it is the file
+  std::unique_ptr<EndKeeper> end_keeper;               // with VGADEMO_START
   bool started_ok = true;
   // The streams before a screenshot took standard output, put back by reset_screen.
   std::optional<core::Streams> streams_before;
@@ -33,6 +33,9 @@ struct State {
   // Inside `vgademo demo` (N goes on to the next program), and which of its programs
   // this is (only the first names the key help); kept the same way, set by the runner.
   int demo_place = 0;
+  // A seek asked for, and what the last run read; kept the same way.
+  std::optional<core::Nanos> seek_to;
+  dos::InputLog last_input;
 };
 
 State& state();

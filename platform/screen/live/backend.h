@@ -84,6 +84,9 @@ class Backend {
   // Whether the last picture of a mode stays up when graphics close (the page's canvas
   // keeps it; the window shows text mode black).
   virtual bool keeps_last_picture() const { return false; }
+  // A seek to `seconds` of the run: a back end that starts the run afresh itself (the page)
+  // does it and says true; otherwise the runner restarts the program there.
+  virtual bool seek(double /*seconds*/) { return false; }
 };
 
 // What the window's module is asked to open.

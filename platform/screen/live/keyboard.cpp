@@ -50,6 +50,9 @@ Decision decide(const Press& p) {
     if (p.key == Key::letter && p.letter == 'n') return {Command::next};
     if (p.key == Key::bracket_left) return {Command::slower};
     if (p.key == Key::bracket_right) return {Command::faster};
+    if (p.key == Key::left) return {Command::seek_back};
+    if (p.key == Key::right) return {Command::seek_on};
+    if (p.key == Key::home) return {Command::seek_start};
   }
   // Keys that type no text; the text of the others comes through to_codes.
   if (enter) return {Command::send, {'\r', 0}};

@@ -92,6 +92,9 @@ enum class Command {
   faster,        // ]: twice the speed
   next,          // N: in a demo, on to the next program
   keys,          // F1: the list of these keys
+  seek_back,     // Left: 5 s back
+  seek_on,       // Right: 5 s on
+  seek_start,    // Home: the start
   send,          // `code` goes to the program
 };
 

@@ -47,6 +47,7 @@ struct LiveOptions {
   bool fullscreen = false;            // VGADEMO_FULLSCREEN
   bool in_demo = false;               // N goes on to the next program
   bool tell_key_help = false;         // one line on stderr names F1
+  bool show_position = false;         // the title names the second (VGADEMO_START given)
   // The steady clock, or a test's.
   std::function<Steady::time_point()> now = [] { return Steady::now(); };
 };
@@ -92,6 +93,7 @@ class LiveScreen final : public Presenter, public dos::KeySource, public vga::Mo
   uint64_t told_ = 0;
   bool hidden_ = false, holding_ = false, stepping_ = false, redraw_ = false, closed_ = false;
   std::string shown_state_;
+  core::Nanos shown_second_ = 0;
   // Keys as (key, letter): down since pressed in the window, and down from before it.
   std::set<int> down_, held_;
 };

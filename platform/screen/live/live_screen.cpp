@@ -1,6 +1,7 @@
 // The one live screen: everything the window and the page do alike.
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <utility>
 
@@ -39,6 +40,7 @@ LiveOptions options_for(std::string_view program, const core::Settings& settings
   o.fullscreen = settings.fullscreen;
   o.in_demo = place > 0;
   o.tell_key_help = terminal && !told && place <= 1;
+  o.show_position = settings.start_ns.has_value();
   told = told || o.tell_key_help;
   return o;
 }
@@ -55,6 +57,15 @@ void window::set_surface_only(bool on) {
 }
 void set_demo_place(int place) {
   detail::state().demo_place = place;
+}
+void ask_seek(core::Nanos to) {
+  detail::state().seek_to = to;
+}
+std::optional<core::Nanos> take_seek() {
+  return std::exchange(detail::state().seek_to, std::nullopt);
+}
+const dos::InputLog& last_input() {
+  return detail::state().last_input;
 }
 
 }  // namespace platform::screen
@@ -77,6 +88,7 @@ LiveScreen::LiveScreen(std::unique_ptr<Backend> backend, LiveOptions options)
   if (const auto period = backend_->display_period())
     pacing_ = RefreshPacing(options_.real_clock, DisplayClock(*period, options_.now()));
   if (options_.fullscreen) backend_->toggle_fullscreen();
+  shown_second_ = core::clock().start() / core::kSecond;
   changed();
   present(0);
   if (options_.tell_key_help)
@@ -100,6 +112,11 @@ void LiveScreen::close() {
 
 void LiveScreen::on_refresh(uint64_t index, core::Nanos) {
   index_ = index;
+  if (const core::Nanos second = core::refresh_time(index) / core::kSecond;
+      options_.show_position && second != shown_second_) {
+    shown_second_ = second;
+    changed();
+  }
   std::optional<Steady::time_point> next_due;
   if (options_.real_clock && pacing_.vsync())
     next_due = Steady::time_point(
@@ -281,6 +298,19 @@ void LiveScreen::act(const kb::Decision& d) {
       if (const std::string text = key_list(); !backend_->show_keys(text))
         *core::streams().err << text << std::flush;
       break;
+    case C::seek_back:
+    case C::seek_on:
+    case C::seek_start: {
+      // From the refresh shown, never before the run's beginning.
+      const core::Nanos at = d.command == C::seek_start ? 0
+                             : d.command == C::seek_back
+                                 ? core::refresh_time(index_) - 5 * core::kSecond
+                                 : core::refresh_time(index_) + 5 * core::kSecond;
+      const core::Nanos to = std::max<core::Nanos>(0, at);
+      if (backend_->seek(static_cast<double>(to) / core::kSecond)) break;
+      ask_seek(to);
+      core::end_program(core::kExitSeek);
+    }
     case C::send:
       keys_.push(d.code);
       break;
@@ -296,7 +326,11 @@ void LiveScreen::set_fast_forward(bool on) {
 // The title and the state, after whatever may have changed them.
 void LiveScreen::changed() {
   if (!backend_) return;
-  backend_->set_title(state_.title());
+  std::string title = state_.title();
+  // A run started at a moment (or sought) names where it is, in whole seconds.
+  if (options_.show_position)
+    title.insert(options_.program.size(), " at " + std::to_string(shown_second_) + " s");
+  backend_->set_title(title);
   const char* now = state_.paused() || hidden_ ? "paused"
                     : state_.fast_forward()    ? "fast"
                                                : "running";

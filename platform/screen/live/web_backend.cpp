@@ -17,6 +17,7 @@
 //   state(name)                                 "running", "paused" or "fast", at each
 //                                               change (optional)
 //   keys(text)                                  F1's list of the keys (optional)
+//   seek(seconds)                               Left, Right, Home: the page seeks (optional)
 //   input(line)                                 each read of the program's input as it is
 //                                               made, a line of the keys' record (optional)
 //   nextEvent()                                 the next event as text, "" when none
@@ -60,6 +61,11 @@ EM_JS(void, page_state, (const char* name), {
 EM_JS(int, page_keys, (const char* text), {
   if (!Module.page.keys) return 0;
   Module.page.keys(UTF8ToString(text));
+  return 1;
+});
+EM_JS(int, page_seek, (double seconds), {
+  if (!Module.page.seek) return 0;
+  Module.page.seek(seconds);
   return 1;
 });
 EM_JS(void, page_input, (const char* line), {
@@ -158,6 +164,8 @@ class PageBackend final : public Backend {
   void yield() override { emscripten_sleep(0); }
   // A run ending in text mode leaves on the canvas the picture a screenshot keeps.
   bool keeps_last_picture() const override { return true; }
+  // The page starts a fresh module at the moment itself.
+  bool seek(double seconds) override { return page_seek(seconds) != 0; }
 
   void command(kb::Command c, bool on = true) {
     Event e{Event::Type::command};

@@ -105,6 +105,7 @@ struct Options {
   bool in_demo = false;
   bool fullscreen = false;
   std::optional<Steady::duration> display = std::nullopt;
+  bool show_position = false;
 };
 
 // A machine in graphics mode and a live screen on the fake back end.
@@ -123,6 +124,7 @@ class Live : public ::testing::Test {
     lo.real_clock = o.real_clock;
     lo.in_demo = o.in_demo;
     lo.fullscreen = o.fullscreen;
+    lo.show_position = o.show_position;
     lo.now = [this] { return r_.now; };
     screen_.reset();
     screen_ = std::make_unique<live::LiveScreen>(
@@ -258,6 +260,35 @@ TEST_F(Live, F12AndF1GoToTheBackEndThatKeepsThemOrToAFileAndStderr) {
     EXPECT_NE(err.find(std::string(k.keys) + " "), std::string::npos) << k.keys << " not listed";
 }
 
+// Left and Right go 5 s back and on from the refresh shown (not before the start), Home
+// to the start: the run ends for the runner to start it there; a run started at a moment
+// names its second in the title.
+TEST_F(Live, LeftRightAndHomeSeekFromTheRefreshShown) {
+  struct Case {
+    kb::Key key;
+    int refreshes;  // before the key
+    core::Nanos to;
+  };
+  const Case cases[] = {
+      {kb::Key::right, 200, core::refresh_time(201) + 5 * core::kSecond},
+      {kb::Key::left, 800, core::refresh_time(801) - 5 * core::kSecond},
+      {kb::Key::left, 200, 0},
+      {kb::Key::home, 800, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.key) << " after " << c.refreshes);
+    r_ = Record{};
+    index_ = 0;
+    open({.show_position = true});
+    ASSERT_EQ(refreshes(c.refreshes), std::nullopt);
+    EXPECT_EQ(r_.titles.back(),
+              "dots at " + std::to_string(core::refresh_time(index_) / core::kSecond) + " s");
+    EXPECT_EQ(after({press(c.key)}), core::kExitSeek);
+    EXPECT_EQ(screen::take_seek(), c.to);
+    EXPECT_EQ(screen::take_seek(), std::nullopt) << "taken once";
+  }
+}
+
 TEST_F(Live, PHoldsUntilPressedAgainAndSStepsOneRefreshAtATime) {
   open();
   ASSERT_EQ(refreshes(3), std::nullopt);
@@ -340,12 +371,12 @@ TEST_F(Live, ASignalOrCloseEndsAHoldOrTheWaitForAKey) {
 TEST_F(Live, ReadKeyWaitsForTheKeysTheProgramGetsInOrder) {
   open();
   later(3, text("a\xC3\xA1"));  // a, then a Hungarian letter
-  later(3, press(kb::Key::left));
+  later(3, press(kb::Key::up));
   later(3, text("pPsSnN[]"));  // the live run's own letters: never the program's
   later(5, press(kb::Key::enter));
   std::string got;
   for (int i = 0; i < 5; ++i) got += screen_->read_key();
-  EXPECT_EQ(got, std::string("a\xA0\0K\r", 5));
+  EXPECT_EQ(got, std::string("a\xA0\0H\r", 5));
   EXPECT_EQ(r_.waits, 5);
   // The buffer holds 15 keys, as the BIOS's does.
   later(0, text("abcdefghijklmoqrtuvwxyz"));

@@ -703,7 +703,7 @@ TEST_F(Window, ReadKeyReadsTheWindowsKeyboard) {
       {"a Hungarian letter", [] { push_text("\xC3\xA1"); }, "\xA0"},
       {"Enter", [] { push_key(SDL_KEYDOWN, SDLK_RETURN); }, "\r"},
       {"F2, two parts", [] { push_key(SDL_KEYDOWN, SDLK_F2); }, std::string("\0<", 2)},
-      {"left arrow, two parts", [] { push_key(SDL_KEYDOWN, SDLK_LEFT); }, std::string("\0K", 2)},
+      {"up arrow, two parts", [] { push_key(SDL_KEYDOWN, SDLK_UP); }, std::string("\0H", 2)},
       {"Ctrl+C", [] { push_key(SDL_KEYDOWN, SDLK_c, KMOD_LCTRL); }, "\x03"},
       {"in the order typed", [] { push_text("x"), push_text("y"); }, "xy"},
       {"not the pause key's text", [] { push_text("p"), push_text("q"); }, "q"},
