@@ -221,6 +221,16 @@ int32_t ReadInt(std::source_location where) {
     check_answerable(typed_by_hand(*from));
   }
   Taking in{*from, {}};
+  // The window says the program waits for a line, while it does.
+  struct Waiting {
+    KeySource* keys;
+    explicit Waiting(KeySource* k) : keys(k) {
+      if (keys) keys->waiting_for_line(true);
+    }
+    ~Waiting() {
+      if (keys) keys->waiting_for_line(false);
+    }
+  } waiting(from == &given ? nullptr : detail::state().key_source);
   int32_t value = 0;
   try {
     value = ReadIntFrom(in, where);

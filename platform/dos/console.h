@@ -36,6 +36,8 @@ class KeySource {
  public:
   virtual ~KeySource() = default;
   virtual char read_key() = 0;
+  // The program waits for a line of the console (true), or has it (false).
+  virtual void waiting_for_line(bool /*waiting*/) {}
 };
 void set_key_source(KeySource* source);
 

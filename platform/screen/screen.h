@@ -104,8 +104,8 @@ bool finish();
 
 void reset_screen();
 
-// The keys of a live run (window or page) and what each does: F1 writes this list, and
-// --help shows it.
+// The keys of a live run (window or page) and what each does: F1 shows this list, and
+// --help too.
 struct LiveKey {
   std::string_view keys, does;
 };
@@ -113,7 +113,11 @@ inline constexpr LiveKey kLiveKeys[] = {
     {"Esc", "stops the run (exit code 130), as closing the window does; stops a demo"},
     {"P, Pause", "pauses the emulated PC, and resumes it"},
     {"S", "while paused: one refresh on"},
-    {"Tab, held", "fast-forward, 8x"},
+#if defined(__EMSCRIPTEN__)
+    {"F, held", "fast-forward, 8x (Tab moves between the page's controls)"},
+#else
+    {"Tab or F, held", "fast-forward, 8x"},
+#endif
     {"[ and ]", "half and twice the drawing speed (0.001 to 1000; max stays max)"},
     {"N", "in vgademo demo: ends this program and goes on to the next"},
     {"Left, Right", "5 s back, 5 s on: the run starts afresh there, its input given again"},
@@ -124,7 +128,7 @@ inline constexpr LiveKey kLiveKeys[] = {
 #else
     {"F12", "a screenshot, PROGRAM-001.png, -002.png, ... in VGADEMO_SHOT_DIR (default: here)"},
 #endif
-    {"F1", "writes this list"},
+    {"F1", "shows this list over the picture, and hides it"},
 };
 // The list as lines "  KEYS  WHAT", the keys in a column of their own.
 inline std::string live_keys_text() {

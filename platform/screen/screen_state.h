@@ -33,6 +33,9 @@ struct State {
   // Inside `vgademo demo` (N goes on to the next program), and which of its programs
   // this is (only the first names the key help); kept the same way, set by the runner.
   int demo_place = 0;
+  // Whether a run may open with the hint of F1 over its picture (the window's tests of
+  // exact pixels turn it off); kept the same way.
+  bool first_hint = true;
   // A seek asked for, and what the last run read; kept the same way.
   std::optional<core::Nanos> seek_to;
   dos::InputLog last_input;

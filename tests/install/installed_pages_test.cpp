@@ -86,6 +86,8 @@ TEST_F(InstalledPages, TheDesktopEntryStartsTheDemoWithOneActionPerProgram) {
   const std::string text = file_bytes(entry);
   EXPECT_NE(text.find("\nExec=vgademo demo\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nIcon=vgademo\n"), std::string::npos) << text;
+  // The class every program's window has (the window's tests see it there).
+  EXPECT_NE(text.find("\nStartupWMClass=vgademo\n"), std::string::npos) << text;
   std::string actions;
   for (const char* p : kPrograms) {
     actions += std::string(p) + ";";

@@ -94,6 +94,17 @@ const browser = await puppeteer.launch({ executablePath: chromium, headless: tru
 async function open(settings, beforeRun) {
   const page = await browser.newPage();
   page.on("pageerror", e => console.log("  page error:", e.message));
+  // The light pixels of what the module says over the picture (its text).
+  await page.evaluateOnNewDocument(() => {
+    window.hintLit = () => {
+      const c = document.getElementById("hint");
+      if (!c || !c.width || !c.height) return 0;
+      const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4) n += d[i] > 200 && d[i + 3] > 200;
+      return n;
+    };
+  });
   if (beforeRun) await page.evaluateOnNewDocument(beforeRun);
   await page.goto(url + "?" + new URLSearchParams(settings));
   return page;
@@ -260,7 +271,7 @@ await check("the stage narrower than the mode, and fullscreen: 4:3 as the window
   await page.close();
 });
 
-await check("real clock: 70.086 refreshes a second, none skipped; P holds; F12 saves; Tab 8x; " +
+await check("real clock: 70.086 refreshes a second, none skipped; P holds; F12 saves; F 8x; " +
   "F11 fullscreen and back; Esc 130; Save PNG after it",
   async () => {
     const page = await open({ program: "scroller", clock: "real" });
@@ -294,17 +305,17 @@ await check("real clock: 70.086 refreshes a second, none skipped; P holds; F12 s
     await sleep(300);
     expect((await presents(page)).length > heldCount, "no refresh after the pause was lifted");
 
-    await page.keyboard.down("Tab");
+    await page.keyboard.down("f");
     await sleep(200);
     const a = (await presents(page)).at(-1);
     await sleep(800);
     const b = (await presents(page)).at(-1);
     const title = await page.title();
-    await page.keyboard.up("Tab");
+    await page.keyboard.up("f");
     const fast = (b[0] - a[0]) / ((b[1] - a[1]) / 1000);
-    console.log(`      ${(fast / 70.086).toFixed(2)}x with Tab held`);
-    expect(fast > 70.086 * 6, `${fast.toFixed(1)} refreshes a second with Tab held`);
-    expect(title.includes("8x"), `title '${title}' with Tab held`);
+    console.log(`      ${(fast / 70.086).toFixed(2)}x with F held`);
+    expect(fast > 70.086 * 6, `${fast.toFixed(1)} refreshes a second with F held`);
+    expect(title.includes("8x"), `title '${title}' with F held`);
 
     await page.keyboard.press("F11");
     await page.waitForFunction(() => document.fullscreenElement?.id === "player", { timeout: 5000 });
@@ -631,18 +642,17 @@ await check("Slower and Faster by mouse: the speed shown, and each step draws at
   await waitState(page, "running", 30000);
   // Past the box and the first dots (about a second at 0.01): the dots are moving.
   await page.waitForFunction(() => vgademoRun.presents.length > 120, { timeout: 20000 });
-  // F1 shows the module's list in place of the line, without shrinking the picture; F1
-  // again, the line.
-  const picture = () => page.$eval("#screen", e => e.getBoundingClientRect().height);
-  const height = await picture();
+  // F1 shows the module's list over the picture, moving neither it nor the buttons; F1
+  // again hides it.
+  const boxes = () => page.evaluate(() => ["screen", "bar"].map(id =>
+    JSON.stringify(document.getElementById(id).getBoundingClientRect())).join(" "));
+  const before = await boxes();
   await page.keyboard.press("F1");
-  await page.waitForFunction(() => /while paused: one refresh on/.test(
-    document.getElementById("help").textContent), { timeout: 5000 });
+  await page.waitForFunction(() => vgademoRun.keysShown && hintLit() > 2000, { timeout: 5000 });
   await sleep(100);
-  expect(await picture() === height, `F1's list made the picture ${await picture()} px high, not ${height}`);
+  expect(await boxes() === before, `F1's list moved the picture or the buttons`);
   await page.keyboard.press("F1");
-  await page.waitForFunction(() => /^Keys: P pause/.test(
-    document.getElementById("help").textContent), { timeout: 5000 });
+  await page.waitForFunction(() => !vgademoRun.keysShown && hintLit() === 0, { timeout: 5000 });
   await page.click("#pause");
   await waitState(page, "paused");
   const status = () => page.$eval("#status", e => e.textContent);
@@ -766,6 +776,109 @@ await check("in a host page's iframe: a message at each state, each command obey
 });
 
 // The hand entry: the dialogue's prompts under the picture, a line at a time from the field,
+// Keyboard alone, in each state: Tab and Shift+Tab reach every control shown (never
+// losing focus to the page's body), the focus always shows, and each control works by
+// its key; F held is fast-forward, so Tab stays the browser's.
+async function tabWalk(page) {
+  const seen = [];
+  for (let i = 0; i < 30; ++i) {
+    await page.keyboard.press("Tab");
+    seen.push(await page.evaluate(() => {
+      const e = document.activeElement, s = getComputedStyle(e);
+      return { id: e.id || e.dataset.program || e.tagName,
+               shows: s.outlineStyle !== "none" && parseFloat(s.outlineWidth) >= 2 };
+    }));
+  }
+  return seen;
+}
+async function focusByTab(page, id) {
+  for (let i = 0; i < 30; ++i) {
+    await page.keyboard.press("Tab");
+    if (await page.evaluate(() => document.activeElement.id) === id) return;
+  }
+  throw new Error(`Tab never reached #${id}`);
+}
+function walked(seen, want, what) {
+  const ids = new Set(seen.map(s => s.id));
+  for (const id of want) expect(ids.has(id), `${what}: Tab never reached #${id} (${[...ids]})`);
+  for (const s of seen)
+    expect(s.shows || s.id === "BODY", `${what}: focus on ${s.id} does not show`);
+  // The body only where the walk wraps round (the browser's own stop), once a round.
+  const rounds = Math.ceil(seen.length / Math.max(1, ids.size - 1));
+  expect(seen.filter(s => s.id === "BODY").length <= rounds, `${what}: focus fell to the body ` +
+    `${seen.filter(s => s.id === "BODY").length} times of ${seen.length}`);
+}
+
+await check("keyboard alone: every control in reach in each state, focus shown, F held 8x", async () => {
+  const page = await open({ program: "dots", clock: "real", speed: "0.02" });
+  await page.setViewport({ width: 1366, height: 768 });
+  await waitState(page, "running", 30000);
+  walked(await tabWalk(page), ["scroller", "pause", "fast", "slower", "faster", "stop",
+    "fullscreen", "save", "capture"], "running");
+  expect(await stateOf(page) === "running", "Tab changed the run's state");
+  await focusByTab(page, "pause");
+  await page.keyboard.press("Space");
+  await waitState(page, "paused");
+  walked(await tabWalk(page), ["pause", "step", "stop", "save"], "paused");
+  await focusByTab(page, "step");
+  const held = (await presents(page)).length;
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(n => vgademoRun.presents.length > n, { timeout: 5000 }, held);
+  await focusByTab(page, "pause");
+  await page.keyboard.press("Enter");
+  await waitState(page, "running");
+  await page.keyboard.down("f");
+  await waitState(page, "fast");
+  await page.keyboard.up("f");
+  await waitState(page, "running");
+  // On a focused control the program's keys still reach the run: Esc stops it.
+  await focusByTab(page, "slower");
+  await page.keyboard.press("Escape");
+  await waitEnd(page, 10000);
+  const seen = await tabWalk(page);
+  walked(seen, ["again", "next", "fullscreen", "save", "capture"], "ended");
+  for (const gone of ["pause", "step", "fast", "slower", "faster", "stop"])
+    expect(!seen.some(s => s.id === gone), `ended: #${gone} still in reach`);
+  const hidden = await page.evaluate(() => ["pause", "step", "fast", "slower", "faster", "stop"]
+    .filter(id => !document.getElementById(id).hidden));
+  expect(hidden.length === 0, `ended: ${hidden} still shown`);
+  await focusByTab(page, "again");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => vgademoRun.number === 2, { timeout: 10000 });
+  await page.close();
+
+  // The hand entry: the field and its button in reach, a line typed by keys alone.
+  const entry = await open({ program: "triangles", action: "1", clock: "virtual" });
+  await entry.waitForFunction(() => vgademoRun.waitingLine, { timeout: 20000, polling: 20 });
+  walked(await tabWalk(entry), ["line", "stop"], "hand entry");
+  await focusByTab(entry, "line");
+  await entry.keyboard.type("10");
+  await entry.keyboard.press("Enter");
+  await entry.waitForFunction(() => vgademoRun.linesRead === 1, { timeout: 5000 });
+  await entry.close();
+});
+
+// The first seconds name F1 over the picture (the page has no terminal), and only there:
+// the canvas holds the screen alone, as natively.
+await check("the first hint is over the picture, never in it; a wait says so", async () => {
+  const page = await open({ program: "triangles", action: "1", clock: "virtual" });
+  await page.waitForFunction(() => vgademoRun.waitingLine, { timeout: 20000, polling: 20 });
+  const lit = await page.evaluate(() => hintLit());
+  expect(lit > 50, `${lit} light pixels over the picture`);
+  const said = await page.evaluate(() => ({ status: document.getElementById("status").textContent,
+    title: document.title, meaning: document.getElementById("meaning").textContent }));
+  expect(/type the number/.test(said.status), `the state says ${JSON.stringify(said.status)}`);
+  expect(/type a number/.test(said.title), `the title says ${JSON.stringify(said.title)}`);
+  expect(/^x\(1\)= asks for the X of corner 1/.test(said.meaning),
+    `beside the prompt: ${JSON.stringify(said.meaning)}`);
+  await page.close();
+  const dots = await open({ program: "dots", clock: "virtual", time: "12:00:00.00" });
+  await waitEnd(dots);
+  const want = native("dots", { time: "12:00:00.00" });
+  samePicture(await canvasPixels(dots), want.picture, "dots under the hint");
+  await dots.close();
+});
+
 // the key read without echo from the player; the same console bytes and picture as natively.
 const handCases = [
   ["1", ["10", "20", "700", "600", "30", "300", "400", "3"], "k"],

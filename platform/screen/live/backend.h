@@ -76,6 +76,10 @@ class Backend {
   virtual bool show_keys(const std::string& /*text*/) { return false; }
   // "running", "paused" or "fast", at each change.
   virtual void show_state(std::string_view /*state*/) {}
+  // What the user is waited on for: "key", "line" or "" (nothing), at each change.
+  virtual void show_wait(std::string_view /*wait*/) {}
+  // The lines said over the picture from the next present on (hint.h; none: nothing).
+  virtual void set_hint(const std::vector<std::string>& /*lines*/) {}
   // With vsync, the display's refresh period once presenting is in step with it.
   virtual std::optional<Steady::duration> display_period() const { return std::nullopt; }
   // After a present on the virtual clock: a back end that must hand the thread back (the

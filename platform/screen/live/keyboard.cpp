@@ -30,15 +30,19 @@ bool is_toggle(const Press& p) {
 
 // The live run's own letters; their text never reaches the program.
 bool own_letter(char c) {
-  return std::string_view("pPsSnN[]").find(c) != std::string_view::npos;
+  return std::string_view("pPsSnNfF[]").find(c) != std::string_view::npos;
 }
 
 }  // namespace
 
+bool is_fast_forward(const Press& p) {
+  return p.key == Key::tab || (p.key == Key::letter && p.letter == 'f' && !p.ctrl && !p.alt);
+}
+
 Decision decide(const Press& p) {
   const bool enter = p.key == Key::enter || p.key == Key::keypad_enter;
   if (p.key == Key::escape) return {Command::quit};
-  if (p.key == Key::tab) return {p.repeat ? Command::none : Command::fast_forward};
+  if (is_fast_forward(p)) return {p.repeat ? Command::none : Command::fast_forward};
   // A held toggle would flicker.
   if (p.repeat && is_toggle(p)) return {};
   if (p.key == Key::f11 || (enter && p.alt)) return {Command::fullscreen};

@@ -83,7 +83,7 @@ struct Press {
 enum class Command {
   none,          // nothing (a repeat of a toggle, a key that types text)
   quit,          // Esc: end the run, exit 130
-  fast_forward,  // Tab went down: 8x until it comes up
+  fast_forward,  // Tab or F went down: 8x until it comes up
   fullscreen,    // F11, Alt+Enter: toggle
   screenshot,    // F12
   pause,         // P: toggle
@@ -105,9 +105,11 @@ struct Decision {
 };
 
 Decision decide(const Press& press);
+// Tab, or F (the page's, where Tab moves between its controls): held, fast-forward.
+bool is_fast_forward(const Press& press);
 
 // The keys of typed UTF-8 text in code page 437; characters it lacks are dropped, and so
-// is the text of the live run's own letter keys (P, S, N, [ and ]).
+// is the text of the live run's own letter keys (P, S, N, F, [ and ]).
 std::vector<Code> to_codes(std::string_view utf8);
 
 // The BIOS's type-ahead buffer: 15 keys, more are lost.

@@ -1,22 +1,23 @@
 # The live room's sources. The live screen, the keyboard, the pacing and the reading of
 # the page's events are the same in every build (the window's, the page's, one without a
-# window), so the native tests reach them all. The window's layout is
-# only the SDL back end's (and its tests' and benchmarks'): a library of its own. With
+# window), so the native tests reach them all. The window's layout and the hint's drawing
+# are a library of their own, for the SDL back end, the page, the tests and the
+# benchmarks. With
 # the window, SDL2 is linked only into the module vgademo-window.so (sdl_backend.cpp and
 # the layout), which window_module.cpp loads when a window opens: a headless run maps no
 # SDL library. The module goes beside the programs (bin/ here, libexec/vgademo/ when
 # installed) and takes nothing from the executable: the live screen hands it all it needs.
 set(live_sources live/live_screen.cpp live/keyboard.cpp live/pacing.cpp live/page_events.cpp)
 
-vgademo_library(vgademo_window_layout SOURCES live/layout.cpp DEPS)
+vgademo_library(vgademo_window_layout SOURCES live/layout.cpp live/hint.cpp DEPS)
 set_target_properties(vgademo_window_layout PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 if(EMSCRIPTEN)
   list(APPEND live_sources live/web_backend.cpp)
-  set(live_deps "")
+  set(live_deps vgademo_window_layout)
 elseif(VGADEMO_WINDOW)
   list(APPEND live_sources live/window_module.cpp)
-  set(live_deps ${CMAKE_DL_LIBS})
+  set(live_deps ${CMAKE_DL_LIBS} vgademo_window_layout)
 
   add_library(vgademo_window MODULE live/sdl_backend.cpp)
   target_include_directories(vgademo_window PRIVATE ${PROJECT_SOURCE_DIR})
@@ -36,5 +37,5 @@ elseif(VGADEMO_WINDOW)
   install(TARGETS vgademo_window LIBRARY DESTINATION ${VGADEMO_INSTALL_PROGRAM_DIR})
 else()
   list(APPEND live_sources live/window_none.cpp)
-  set(live_deps "")
+  set(live_deps vgademo_window_layout)
 endif()

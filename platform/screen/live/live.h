@@ -8,6 +8,7 @@
 //   keyboard.h  keys -> what they do; typed text -> the program's codes; the key buffer
 //   pacing.h    which refreshes are shown (vsync or not), pause/speed state and title
 //   layout.h    where the picture goes in a window (the SDL back end's, and the tests')
+//   hint.h      the lines said over the picture (the back ends draw them)
 //   backend.h   the back ends' interface, and the window module's entry point
 //
 // Who calls it: screen.cpp (make_window) and the tests, which drive a LiveScreen with a
@@ -19,11 +20,13 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/core.h"
 #include "platform/dos/dos.h"
 #include "platform/screen/live/backend.h"
 #include "platform/screen/live/keyboard.h"
+#include "platform/screen/live/hint.h"
 #include "platform/screen/live/layout.h"
 #include "platform/screen/live/pacing.h"
 #include "platform/screen/presenter.h"
@@ -47,6 +50,8 @@ struct LiveOptions {
   bool fullscreen = false;            // VGADEMO_FULLSCREEN
   bool in_demo = false;               // N goes on to the next program
   bool tell_key_help = false;         // one line on stderr names F1
+  bool first_hint = false;            // or, with no terminal to show it, the picture does
+  bool hold = false;                  // VGADEMO_HOLD: the last picture stays until a key
   bool show_position = false;         // the title names the second (VGADEMO_START given)
   // The steady clock, or a test's.
   std::function<Steady::time_point()> now = [] { return Steady::now(); };
@@ -64,6 +69,7 @@ class LiveScreen final : public Presenter, public dos::KeySource, public vga::Mo
   bool finish() override;
   void show_end(const vga::FrameView& end) override;
   char read_key() override;
+  void waiting_for_line(bool waiting) override;
   void before_mode_change() override;
 
   const RunState& state() const { return state_; }
@@ -82,6 +88,11 @@ class LiveScreen final : public Presenter, public dos::KeySource, public vga::Mo
   // `tell`: a refresh as it comes (a hold's first picture included), which the tests'
   // hook hears of.
   void present(uint64_t index, bool tell = false);
+  // The lines over the picture, after whatever may have changed them.
+  void update_hint();
+  void set_wait(std::string_view wait);
+  // VGADEMO_HOLD: the last picture until a key or close.
+  void hold_at_end();
   void present(const vga::FrameView& frame, uint64_t index, bool tell);
 
   std::unique_ptr<Backend> backend_;
@@ -96,6 +107,13 @@ class LiveScreen final : public Presenter, public dos::KeySource, public vga::Mo
   core::Nanos shown_second_ = 0;
   // Keys as (key, letter): down since pressed in the window, and down from before it.
   std::set<int> down_, held_;
+  std::optional<Steady::time_point> first_hint_until_;
+  bool keys_shown_ = false, quit_ = false;
+  std::string wait_;  // "key", "line" or ""
+  std::vector<std::string> hint_;
+  // The last picture of graphics, for VGADEMO_HOLD once they have closed.
+  std::vector<uint8_t> last_pixels_;
+  vga::FrameView last_frame_;
 };
 
 // The options of a live run of `program` with `settings`.

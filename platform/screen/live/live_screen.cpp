@@ -40,8 +40,12 @@ LiveOptions options_for(std::string_view program, const core::Settings& settings
   o.fullscreen = settings.fullscreen;
   o.in_demo = place > 0;
   o.tell_key_help = terminal && !told && place <= 1;
+  o.first_hint = !terminal && !told && place <= 1 && detail::state().first_hint;
   o.show_position = settings.start_ns.has_value();
-  told = told || o.tell_key_help;
+  told = told || o.tell_key_help || o.first_hint;
+#ifndef __EMSCRIPTEN__
+  o.hold = settings.hold;  // the page keeps its last picture anyway
+#endif
   return o;
 }
 
@@ -57,6 +61,9 @@ void window::set_surface_only(bool on) {
 }
 void set_demo_place(int place) {
   detail::state().demo_place = place;
+}
+void hint::set_first_hint(bool on) {
+  detail::state().first_hint = on;
 }
 void ask_seek(core::Nanos to) {
   detail::state().seek_to = to;
@@ -88,6 +95,7 @@ LiveScreen::LiveScreen(std::unique_ptr<Backend> backend, LiveOptions options)
   if (const auto period = backend_->display_period())
     pacing_ = RefreshPacing(options_.real_clock, DisplayClock(*period, options_.now()));
   if (options_.fullscreen) backend_->toggle_fullscreen();
+  if (options_.first_hint) first_hint_until_ = options_.now() + hint::kFirstHintFor;
   shown_second_ = core::clock().start() / core::kSecond;
   changed();
   present(0);
@@ -143,6 +151,13 @@ void LiveScreen::before_mode_change() {
   // Before the start nothing is shown.
   if (backend_->keeps_last_picture() && vga::adapter().graphics() && core::clock().reached_start())
     present(core::clock().refreshes());
+  if (options_.hold && vga::adapter().graphics()) {
+    last_frame_ = vga::adapter().frame();
+    last_pixels_.assign(last_frame_.pixels,
+                        last_frame_.pixels + static_cast<ptrdiff_t>(last_frame_.width) *
+                                                 last_frame_.height);
+    last_frame_.pixels = last_pixels_.data();
+  }
 }
 
 void LiveScreen::show_end(const vga::FrameView& end) {
@@ -152,13 +167,46 @@ void LiveScreen::show_end(const vga::FrameView& end) {
 bool LiveScreen::finish() {
   if (!closed_ && backend_->keeps_last_picture() && vga::adapter().graphics())
     present(core::clock().refreshes());
+  if (!closed_ && options_.hold && !quit_ && core::stop_signal() == 0) hold_at_end();
   close();
   return true;
+}
+
+// Until a key or the window's close, which end nothing more: the exit code stays the
+// program's.
+void LiveScreen::hold_at_end() {
+  const bool graphics = vga::adapter().graphics();
+  if (graphics) before_mode_change();
+  keys_shown_ = false;
+  first_hint_until_.reset();
+  set_wait("end");
+  const auto show = [&] {
+    redraw_ = false;
+    const vga::FrameView& frame = !graphics && !last_pixels_.empty() ? last_frame_
+                                                                     : vga::adapter().frame();
+    backend_->present(frame, rgb8_palette(frame), index_);
+  };
+  show();
+  for (;;) {
+    backend_->wait(kHoldPoll);
+    if (core::stop_signal() != 0) break;
+    bool done = false;
+    while (auto e = backend_->next_event()) {
+      if (e->type == Event::Type::close || (e->type == Event::Type::press && !e->held &&
+                                            !held_.contains(key_id(e->press))))
+        done = true;
+      if (e->type == Event::Type::redraw || e->type == Event::Type::visible) redraw_ = true;
+    }
+    if (done) break;
+    if (redraw_) show();
+  }
+  set_wait("");
 }
 
 char LiveScreen::read_key() {
   take_events();
   if (!keys_.ready()) {
+    set_wait("key");
     // The program may have drawn since the last refresh: show what it waits over.
     present(core::clock().refreshes());
     while (!keys_.ready()) {
@@ -166,10 +214,24 @@ char LiveScreen::read_key() {
       take_events();
       if (redraw_) present(core::clock().refreshes());
     }
+    set_wait("");
     // Real time ran on while the emulated PC stood still; do not make up for it.
     core::real_pacer().resync();
   }
   return *keys_.read();
+}
+
+void LiveScreen::waiting_for_line(bool waiting) {
+  set_wait(waiting ? "line" : "");
+  // What the program shows as it asks (black in text mode), with the words of the wait.
+  if (waiting) present(core::clock().refreshes());
+}
+
+void LiveScreen::set_wait(std::string_view wait) {
+  if (wait_ == wait) return;
+  wait_ = std::string(wait);
+  backend_->show_wait(wait_);
+  changed();
 }
 
 // Everything that is waiting; a hold stays here until it is lifted. A stop asked by a
@@ -177,6 +239,11 @@ char LiveScreen::read_key() {
 // comes to see it.
 void LiveScreen::take_events() {
   pacing_.took_events(options_.now());
+  if (first_hint_until_ && options_.now() >= *first_hint_until_) {
+    first_hint_until_.reset();
+    changed();
+    redraw_ = true;
+  }
   drain();
   check_stop();
   if (must_hold() && !holding_) hold();
@@ -217,6 +284,7 @@ void LiveScreen::handle(const Event& e) {
   using T = Event::Type;
   switch (e.type) {
     case T::close:
+      quit_ = true;
       core::end_program(core::kExitUserQuit);
     case T::lost:
       display_lost(e.text);
@@ -247,7 +315,7 @@ void LiveScreen::handle(const Event& e) {
     case T::release:
       down_.erase(key_id(e.press));
       held_.erase(key_id(e.press));
-      if (e.press.key == kb::Key::tab) set_fast_forward(false);
+      if (kb::is_fast_forward(e.press)) set_fast_forward(false);
       break;
     case T::press: {
       const int id = key_id(e.press);
@@ -268,6 +336,7 @@ void LiveScreen::act(const kb::Decision& d) {
   using C = kb::Command;
   switch (d.command) {
     case C::quit:
+      quit_ = true;
       core::end_program(core::kExitUserQuit);
     case C::fast_forward:
       set_fast_forward(true);
@@ -295,8 +364,14 @@ void LiveScreen::act(const kb::Decision& d) {
       if (options_.in_demo) core::end_program(core::kExitDemoNext);
       break;
     case C::keys:
-      if (const std::string text = key_list(); !backend_->show_keys(text))
+      // Over the picture until F1 again; a back end that shows it itself is told each time,
+      // and stderr gets it each time it comes up.
+      keys_shown_ = !keys_shown_;
+      first_hint_until_.reset();
+      if (const std::string text = key_list(); !backend_->show_keys(text) && keys_shown_)
         *core::streams().err << text << std::flush;
+      changed();
+      redraw_ = true;
       break;
     case C::seek_back:
     case C::seek_on:
@@ -323,13 +398,55 @@ void LiveScreen::set_fast_forward(bool on) {
   if (state_.set_fast_forward(on)) changed();
 }
 
+namespace {
+
+// What the title adds, and the picture says, while the run waits on the user.
+struct Wait {
+  std::string_view wait, title, said;
+};
+constexpr Wait kWaits[] = {
+    {"key", "press a key", "Press a key to go on."},
+#ifdef __EMSCRIPTEN__
+    {"line", "type a number", "Type the number it asks for below, then Enter."},
+#else
+    {"line", "type a number", "Type the number it asks for in the terminal, then Enter."},
+#endif
+    {"end", "ended: press a key", "The end. Press a key, or close, to leave."},
+};
+
+const Wait* wait_of(std::string_view wait) {
+  for (const Wait& w : kWaits)
+    if (w.wait == wait) return &w;
+  return nullptr;
+}
+
+}  // namespace
+
+void LiveScreen::update_hint() {
+  std::vector<std::string> lines;
+  if (keys_shown_)
+    lines = hint::lines_of(key_list());
+  else if (first_hint_until_)
+    lines.emplace_back(hint::kFirstHint);
+  if (const Wait* w = wait_of(wait_)) lines.emplace_back(w->said);
+  if (lines != hint_) {
+    hint_ = lines;
+    backend_->set_hint(hint_);
+    redraw_ = true;
+  }
+}
+
 // The title and the state, after whatever may have changed them.
 void LiveScreen::changed() {
   if (!backend_) return;
+  update_hint();
   std::string title = state_.title();
   // A run started at a moment (or sought) names where it is, in whole seconds.
   if (options_.show_position)
     title.insert(options_.program.size(), " at " + std::to_string(shown_second_) + " s");
+  if (const Wait* w = wait_of(wait_))
+    title = title.back() == ')' ? title.substr(0, title.size() - 1) + ", " + std::string(w->title) + ")"
+                                : title + " (" + std::string(w->title) + ")";
   backend_->set_title(title);
   const char* now = state_.paused() || hidden_ ? "paused"
                     : state_.fast_forward()    ? "fast"

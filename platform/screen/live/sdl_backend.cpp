@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/screen/live/backend.h"
+#include "platform/screen/live/hint.h"
 #include "platform/screen/live/layout.h"
 #include "window_icon.h"
 
@@ -97,6 +98,9 @@ window::Size base_of(const vga::FrameView& frame) {
   return window::base_size(frame.width, frame.height, frame.aspect);
 }
 
+// The window class of every program's window, as the desktop entry names it.
+constexpr const char* kWindowClass = "vgademo";
+
 // SDL's video, started once for the process and left up: a GL driver loaded and
 // unloaded with every window (the tests open many) leaves a connection to the display
 // behind each time.
@@ -105,6 +109,11 @@ void start_video(const std::vector<WindowRequest::Display>& displays) {
   if (up) return;
   // Ctrl+C and SIGTERM stay vgademo's own, so a run ends the way it always does.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Every program's window is of the class the menu entry names (StartupWMClass), so a
+  // dock matches them. SDL reads it only from the environment, where the user's own
+  // still wins; this is before any thread of ours can read the environment.
+  for (const char* name : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"})
+    ::setenv(name, kWindowClass, 0);
   if (const char* named = std::getenv("SDL_VIDEODRIVER"); named && *named) {
     // The user's choice, whatever it is (SDL reads it itself).
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
@@ -214,7 +223,7 @@ class SdlWindow final : public Backend {
     // Nothing is asked of a display that is gone: the process ends soon after.
     if (g_display_lost) return;
     if (staging_) SDL_FreeSurface(staging_);
-    for (SDL_Texture* t : {screen_, prescaled_})
+    for (SDL_Texture* t : {screen_, prescaled_, hint_texture_})
       if (t) SDL_DestroyTexture(t);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
@@ -253,6 +262,12 @@ class SdlWindow final : public Backend {
 
   void set_title(const std::string& title) override {
     if (!g_display_lost) SDL_SetWindowTitle(window_, title.c_str());
+  }
+
+  void set_hint(const std::vector<std::string>& lines) override {
+    if (lines == hint_lines_) return;
+    hint_lines_ = lines;
+    hint_ = {};
   }
 
   std::optional<Steady::duration> display_period() const override { return display_period_; }
@@ -503,6 +518,7 @@ class SdlWindow final : public Backend {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     if (!texture) {
       SDL_RenderClear(renderer_);
+      render_hint(window::picture_rect(window::kStandardBase, out));
       return;
     }
     // Black only around the picture: on the software renderer a whole clear is a second
@@ -514,6 +530,33 @@ class SdlWindow final : public Backend {
                                {r.x + r.w, r.y, out.width - r.x - r.w, r.h}};
     SDL_RenderFillRects(renderer_, around, 4);
     SDL_RenderCopy(renderer_, texture, nullptr, &r);
+    render_hint(rect);
+  }
+
+  // The hint's lines for a picture at `picture`, made again only when either changed.
+  const hint::Overlay& hint_for(window::Rect picture) {
+    if (hint_picture_ != picture || (hint_.empty() && !hint_lines_.empty())) {
+      hint_picture_ = picture;
+      hint_ = hint::render(hint_lines_, picture);
+      hint_uploaded_ = false;
+    }
+    return hint_;
+  }
+
+  void render_hint(window::Rect picture) {
+    const hint::Overlay& o = hint_for(picture);
+    if (o.empty()) return;
+    if (!hint_uploaded_) {
+      if (hint_texture_) SDL_DestroyTexture(hint_texture_);
+      hint_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_STATIC, o.at.width, o.at.height);
+      if (!hint_texture_) return;
+      SDL_UpdateTexture(hint_texture_, nullptr, o.pixels.data(), o.at.width * 4);
+      SDL_SetTextureBlendMode(hint_texture_, SDL_BLENDMODE_BLEND);
+      hint_uploaded_ = true;
+    }
+    const SDL_Rect at{o.at.x, o.at.y, o.at.width, o.at.height};
+    SDL_RenderCopy(renderer_, hint_texture_, nullptr, &at);
   }
 
   bool render_failed(const std::string& what) {
@@ -541,6 +584,8 @@ class SdlWindow final : public Backend {
     if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
     window::draw_picture(frame, colours, black, rect, static_cast<uint32_t*>(target->pixels), size,
                          target->pitch / 4);
+    // The hint is grey on grey, the same in any order of the channels.
+    hint::blend(hint_for(rect), static_cast<uint32_t*>(target->pixels), size, target->pitch / 4);
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     if (!direct) SDL_BlitSurface(target, nullptr, surface, nullptr);
     SDL_UpdateWindowSurface(window_);
@@ -572,6 +617,11 @@ class SdlWindow final : public Backend {
   SDL_Point windowed_at_{};
   bool keep_first_ = true;
   bool render_failed_ = false;
+  std::vector<std::string> hint_lines_;
+  hint::Overlay hint_;
+  window::Rect hint_picture_;
+  SDL_Texture* hint_texture_ = nullptr;
+  bool hint_uploaded_ = false;
   std::set<unsigned> held_;  // X key codes down from before the window had the keyboard
   bool next_held_ = false;
 };

@@ -17,6 +17,12 @@
 //   state(name)                                 "running", "paused" or "fast", at each
 //                                               change (optional)
 //   keys(text)                                  F1's list of the keys (optional)
+//   wait(name)                                  "key", "line", "end" or "": what the run
+//                                               waits on the user for (optional)
+//   pictureSize()                               the picture's size on the screen, in
+//                                               device pixels: [width, height] (optional)
+//   hint(rgba, width, height, x, y)             the lines said over the picture, drawn
+//                                               at (x, y) of it; width 0: none (optional)
 //   seek(seconds)                               Left, Right, Home: the page seeks (optional)
 //   input(line)                                 each read of the program's input as it is
 //                                               made, a line of the keys' record (optional)
@@ -62,6 +68,20 @@ EM_JS(int, page_keys, (const char* text), {
   if (!Module.page.keys) return 0;
   Module.page.keys(UTF8ToString(text));
   return 1;
+});
+EM_JS(void, page_wait, (const char* name), {
+  if (Module.page.wait) Module.page.wait(UTF8ToString(name));
+});
+EM_JS(int, page_picture_size, (int* size), {
+  if (!Module.page.pictureSize) return 0;
+  const [w, h] = Module.page.pictureSize();
+  HEAP32[size >> 2] = w;
+  HEAP32[(size >> 2) + 1] = h;
+  return 1;
+});
+EM_JS(void, page_hint, (const uint8_t* rgba, int width, int height, int x, int y), {
+  if (Module.page.hint)
+    Module.page.hint(HEAPU8.slice(rgba, rgba + width * height * 4), width, height, x, y);
 });
 EM_JS(int, page_seek, (double seconds), {
   if (!Module.page.seek) return 0;
@@ -132,6 +152,7 @@ class PageBackend final : public Backend {
       last_ = frame;
       last_.pixels = last_pixels_.data();
     }
+    show_hint();
     const auto now = Steady::now();
     return {now, now};
   }
@@ -159,8 +180,18 @@ class PageBackend final : public Backend {
       hand_over(*frame, page_capture_shown() ? core::Capture::shown : core::Capture::exact, false);
     return true;
   }
-  bool show_keys(const std::string& text) override { return page_keys(text.c_str()) != 0; }
+  // The list shows over the picture, as in the window; the page is told of it.
+  bool show_keys(const std::string& text) override {
+    page_keys(text.c_str());
+    return true;
+  }
   void show_state(std::string_view state) override { page_state(std::string(state).c_str()); }
+  void show_wait(std::string_view wait) override { page_wait(std::string(wait).c_str()); }
+  void set_hint(const std::vector<std::string>& lines) override {
+    if (lines == hint_lines_) return;
+    hint_lines_ = lines;
+    hint_size_ = {};
+  }
   void yield() override { emscripten_sleep(0); }
   // A run ending in text mode leaves on the canvas the picture a screenshot keeps.
   bool keeps_last_picture() const override { return true; }
@@ -175,7 +206,28 @@ class PageBackend final : public Backend {
   }
 
  private:
-  std::vector<uint8_t> rgba_;
+  // The hint drawn for the picture's size on the screen, made again when either changed.
+  void show_hint() {
+    int size[2] = {0, 0};
+    if (!page_picture_size(size)) return;
+    const window::Size now{size[0], size[1]};
+    if (now == hint_size_) return;
+    hint_size_ = now;
+    const hint::Overlay o = hint::render(hint_lines_, {0, 0, now.width, now.height});
+    hint_rgba_.resize(o.pixels.size() * 4);
+    for (size_t i = 0; i < o.pixels.size(); ++i) {
+      const uint32_t p = o.pixels[i];
+      hint_rgba_[i * 4] = static_cast<uint8_t>(p >> 16);
+      hint_rgba_[i * 4 + 1] = static_cast<uint8_t>(p >> 8);
+      hint_rgba_[i * 4 + 2] = static_cast<uint8_t>(p);
+      hint_rgba_[i * 4 + 3] = static_cast<uint8_t>(p >> 24);
+    }
+    page_hint(hint_rgba_.data(), o.at.width, o.at.height, o.at.x, o.at.y);
+  }
+
+  std::vector<uint8_t> rgba_, hint_rgba_;
+  std::vector<std::string> hint_lines_;
+  window::Size hint_size_;
   std::deque<Event> commands_;
   vga::FrameView last_;
   std::vector<uint8_t> last_pixels_;

@@ -4,6 +4,7 @@
 // both get them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <deque>
 #include <functional>
@@ -35,6 +36,8 @@ struct Record {
   std::vector<std::string> titles, states;
   int waits = 0, fullscreens = 0, saves = 0;
   std::string keys_shown;
+  std::vector<std::vector<std::string>> hints;  // each set_hint
+  std::vector<std::string> waits_shown;
   std::deque<std::pair<int, Event>> events;  // (wait number, event)
   std::function<void(int waits)> on_wait;
 };
@@ -69,6 +72,8 @@ class FakeBackend final : public live::Backend {
     return page_;
   }
   void show_state(std::string_view state) override { r_.states.emplace_back(state); }
+  void show_wait(std::string_view wait) override { r_.waits_shown.emplace_back(wait); }
+  void set_hint(const std::vector<std::string>& lines) override { r_.hints.push_back(lines); }
   std::optional<Steady::duration> display_period() const override { return display_; }
 
  private:
@@ -104,6 +109,8 @@ struct Options {
   std::optional<double> speed = 1.0;
   bool in_demo = false;
   bool fullscreen = false;
+  bool first_hint = false;
+  bool hold = false;
   std::optional<Steady::duration> display = std::nullopt;
   bool show_position = false;
 };
@@ -124,6 +131,8 @@ class Live : public ::testing::Test {
     lo.real_clock = o.real_clock;
     lo.in_demo = o.in_demo;
     lo.fullscreen = o.fullscreen;
+    lo.first_hint = o.first_hint;
+    lo.hold = o.hold;
     lo.show_position = o.show_position;
     lo.now = [this] { return r_.now; };
     screen_.reset();
@@ -175,6 +184,8 @@ TEST_F(Live, EachKeyDoesWhatItsTableSays) {
       {"Tab let go", {}, {press(kb::Key::tab), release(kb::Key::tab)}, std::nullopt, "dots"},
       {"Tab, and the keys went elsewhere", {}, {press(kb::Key::tab), Event{T::focus_lost}},
        std::nullopt, "dots"},
+      {"F held", {}, {letter('f')}, std::nullopt, "dots (8x)"},
+      {"F let go", {}, {letter('f'), release(kb::Key::letter, 'f')}, std::nullopt, "dots"},
       {"]", {}, {press(kb::Key::bracket_right)}, std::nullopt, "dots (speed 2)"},
       {"[", {}, {press(kb::Key::bracket_left)}, std::nullopt, "dots (speed 0.5)"},
       {"[ at the slowest", {.speed = 0.001}, {press(kb::Key::bracket_left)}, std::nullopt,
@@ -368,24 +379,111 @@ TEST_F(Live, ASignalOrCloseEndsAHoldOrTheWaitForAKey) {
   }
 }
 
+// What the picture says, and only while it is so: the first seconds' hint of F1 (where
+// asked), F1's list until F1 again, and each wait on the user, in the title too.
+TEST_F(Live, TheHintOverThePictureSaysF1AndEachWaitWhileItLasts) {
+  const std::vector<std::string> first{std::string(screen::hint::kFirstHint)};
+  open({.first_hint = true});
+  ASSERT_FALSE(r_.hints.empty());
+  EXPECT_EQ(r_.hints.back(), first);
+  ASSERT_EQ(refreshes(3, 1s), std::nullopt);
+  EXPECT_EQ(r_.hints.back(), first) << "gone before its time";
+  ASSERT_EQ(refreshes(3, 1s), std::nullopt);
+  EXPECT_TRUE(r_.hints.back().empty()) << "still there after its time";
+
+  // F1: the whole list, until F1 again.
+  ASSERT_EQ(after({press(kb::Key::f1)}), std::nullopt);
+  const std::vector<std::string> list = r_.hints.back();
+  for (const auto& k : screen::kLiveKeys) {
+    bool named = false;
+    for (const std::string& line : list) named = named || line.find(k.keys) != std::string::npos;
+    EXPECT_TRUE(named) << k.keys << " not in the list over the picture";
+  }
+  ASSERT_EQ(after({press(kb::Key::f1)}), std::nullopt);
+  EXPECT_TRUE(r_.hints.back().empty());
+
+  // The wait for a key, and for a line: said over the picture and in the title, and
+  // gone once over.
+  const auto said_during = [&](size_t from) {
+    for (size_t i = from; i < r_.hints.size(); ++i)
+      if (!r_.hints[i].empty()) return r_.hints[i].back();
+    return std::string();
+  };
+  later(2, text("x"));
+  const size_t keyless = r_.hints.size();
+  EXPECT_EQ(screen_->read_key(), 'x');
+  EXPECT_EQ(r_.waits_shown, (std::vector<std::string>{"key", ""}));
+  EXPECT_NE(said_during(keyless).find("Press a key"), std::string::npos);
+  EXPECT_NE(std::find(r_.titles.begin(), r_.titles.end(), "dots (press a key)"), r_.titles.end());
+  EXPECT_EQ(r_.titles.back(), "dots");
+  const size_t before = r_.hints.size();
+  screen_->waiting_for_line(true);
+  EXPECT_EQ(r_.titles.back(), "dots (type a number)");
+  EXPECT_NE(said_during(before).find("then Enter"), std::string::npos);
+  screen_->waiting_for_line(false);
+  EXPECT_EQ(r_.titles.back(), "dots");
+  EXPECT_TRUE(r_.hints.back().empty());
+
+  // Not asked (a terminal shows its line instead): no hint at all.
+  r_ = Record{};
+  open();
+  ASSERT_EQ(refreshes(3), std::nullopt);
+  for (const auto& h : r_.hints) EXPECT_TRUE(h.empty());
+}
+
+// VGADEMO_HOLD: after the end the last picture stays, said so, until a key or close; the
+// exit code is the program's. Esc, a close or a signal during the run hold nothing.
+TEST_F(Live, HoldKeepsTheLastPictureUntilAKeyOrClose) {
+  struct Case {
+    const char* what;
+    Event ends;
+  };
+  const Case cases[] = {{"a key", letter('q')}, {"closed", Event{T::close}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    r_ = Record{};
+    open({.hold = true});
+    ASSERT_EQ(refreshes(2), std::nullopt);
+    vga::adapter().set_text_mode();  // graphics closed: the last picture is kept
+    later(4, c.ends);
+    const size_t shown = r_.presents.size();
+    EXPECT_TRUE(screen_->finish());
+    EXPECT_EQ(r_.waits, 4);
+    EXPECT_GT(r_.presents.size(), shown) << "the last picture is not shown";
+    EXPECT_NE(std::find(r_.titles.begin(), r_.titles.end(), "dots (ended: press a key)"),
+              r_.titles.end());
+    vga::adapter().set_mode(vga::ModeId::vga_320x200x256);
+  }
+  // Nothing held without the setting, or after Esc.
+  r_ = Record{};
+  open();
+  EXPECT_TRUE(screen_->finish());
+  EXPECT_EQ(r_.waits, 0);
+  r_ = Record{};
+  open({.hold = true});
+  EXPECT_EQ(after({press(kb::Key::escape)}), core::kExitUserQuit);
+  EXPECT_TRUE(screen_->finish());
+  EXPECT_EQ(r_.waits, 0);
+}
+
 TEST_F(Live, ReadKeyWaitsForTheKeysTheProgramGetsInOrder) {
   open();
   later(3, text("a\xC3\xA1"));  // a, then a Hungarian letter
   later(3, press(kb::Key::up));
-  later(3, text("pPsSnN[]"));  // the live run's own letters: never the program's
+  later(3, text("pPsSnNfF[]"));  // the live run's own letters: never the program's
   later(5, press(kb::Key::enter));
   std::string got;
   for (int i = 0; i < 5; ++i) got += screen_->read_key();
   EXPECT_EQ(got, std::string("a\xA0\0H\r", 5));
   EXPECT_EQ(r_.waits, 5);
   // The buffer holds 15 keys, as the BIOS's does.
-  later(0, text("abcdefghijklmoqrtuvwxyz"));
+  later(0, text("abcdeghijklmoqrtuvwxyz"));
   got.clear();
   screen_->read_key();
   for (int i = 1; i < 15; ++i) got += screen_->read_key();
   later(1, text("!"));
   got += screen_->read_key();
-  EXPECT_EQ(got, "bcdefghijklmoq!");
+  EXPECT_EQ(got, "bcdeghijklmoqr!");
 }
 
 TEST_F(Live, AKeyDownBeforeTheWindowOpenedIsNotAPress) {

@@ -198,8 +198,13 @@ class Window : public ::testing::Test {
   void SetUp() override {
     if (!desktop().ok()) GTEST_SKIP() << desktop().why();
     if (!display_available()) GTEST_SKIP() << why_no_window();
+    // The tests of exact pixels see the picture alone.
+    screen::hint::set_first_hint(false);
   }
-  void TearDown() override { win::set_presented_hook({}); }
+  void TearDown() override {
+    win::set_presented_hook({});
+    screen::hint::set_first_hint(true);
+  }
   core::Settings settings(AdapterKind kind = AdapterKind::vga) const {
     auto s = testkit::headless_settings(dir_.path());
     s.display = core::Display::window;
@@ -727,7 +732,8 @@ TEST_F(Window, ReadKeyWaitsForAKeyWhileTheWindowStaysAlive) {
     vga::adapter().set_mode(ModeId::vga_320x200x256);
     vga::adapter().pixels()[0] = 15;  // drawn after the last refresh: shown while waiting
     std::thread typist([] {
-      const std::string id = window_id("waiting");
+      // The title says what the run waits for.
+      const std::string id = window_id("waiting (press a key)");
       EXPECT_FALSE(id.empty());
       push_text("z");
     });
@@ -877,6 +883,63 @@ TEST_F(Window, OnATerminalTheFirstWindowNamesTheKeyHelp) {
       std::chrono::seconds(30));
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.err, "");
+}
+
+// Where no terminal shows the line naming F1, the window's first seconds say it over the
+// picture's top left corner, in the window's pixels only: the screenshots of the same
+// moments hold the screen alone. The window's class is the desktop entry's.
+TEST_F(Window, TheFirstHintIsInTheWindowAndNeverInAScreenshot) {
+  screen::hint::set_first_hint(true);
+  const std::string title = "hinted";
+  testkit::TempDir cwd;
+  InDirectory in(cwd.path());
+  auto s = settings();
+  s.screenshot = dir_.path() / "last.png";
+  Capture shown, later;
+  std::string wm_class;
+  const int code = run_with(s, title, [&] {
+    vga::Adapter& a = vga::adapter();
+    ASSERT_TRUE(a.set_mode(ModeId::vga_320x200x256));
+    std::fill(a.pixels(), a.pixels() + 320 * 200, uint8_t{1});  // all blue
+    refreshes(3);
+    shown = capture(title, dir_.path());
+    push_key(SDL_KEYDOWN, SDLK_F12);
+    refreshes(2);
+    wm_class = shell("xprop -id " + window_id(title) + " WM_CLASS");
+    // Past its seconds, the picture alone.
+    core::clock().wait(core::kSecond * (screen::hint::kFirstHintFor.count() + 1));
+    refreshes(3);
+    later = capture(title, dir_.path());
+  });
+  ASSERT_EQ(code, 0);
+  ASSERT_GT(shown.width, 0);
+  const auto rgb = screen::rgb8_palette(vga::adapter().frame());
+  const screen::Rgb8 blue{0, 0, 170};
+  // The picture fills the window; light text on dark only in its top left corner.
+  int light = 0, light_elsewhere = 0, not_blue_later = 0;
+  for (int y = 0; y < shown.height; ++y)
+    for (int x = 0; x < shown.width; ++x) {
+      const screen::Rgb8 p = shown.at(x, y);
+      const bool is_light = p.red > 200 && p.green > 200 && p.blue > 200;
+      const bool corner = x < shown.width / 2 && y < shown.height / 8;
+      light += is_light && corner;
+      light_elsewhere += is_light && !corner;
+      not_blue_later += later.at(x, y) != blue;
+    }
+  EXPECT_GT(light, 100) << "no hint in the window's top left corner";
+  EXPECT_EQ(light_elsewhere, 0);
+  EXPECT_EQ(not_blue_later, 0) << "the hint outstayed its seconds";
+  (void)rgb;
+  for (const fs::path& png : {cwd.path() / "hinted-001.png", dir_.path() / "last.png"}) {
+    SCOPED_TRACE(png.string());
+    const testkit::Png shot = testkit::read_png(png);
+    ASSERT_EQ(shot.width, 320);
+    int other = 0;
+    for (int y = 0; y < shot.height; ++y)
+      for (int x = 0; x < shot.width; ++x) other += shot.at(x, y) != 1;
+    EXPECT_EQ(other, 0) << "the screenshot holds more than the screen";
+  }
+  EXPECT_NE(wm_class.find("\"vgademo\", \"vgademo\""), std::string::npos) << wm_class;
 }
 
 }  // namespace
