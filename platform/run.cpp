@@ -218,8 +218,8 @@ std::optional<int> answer_arguments(const ProgramInfo& program, int argc, const 
     std::cout << name << " (vgademo) " << VGADEMO_VERSION << '\n';
     return core::kExitOk;
   }
-  core::report(name + " takes no arguments, not '" + core::printable(arg) + "' (try `vgademo " + name +
-               " --help`)");
+  core::report(name + " takes no arguments, not '" + core::printable(arg) + "' (try `vgademo " +
+               name + " --help`)");
   return core::kExitBadSetting;
 }
 

@@ -291,8 +291,10 @@ TEST(FrontEnd, ControlBytesInNamesAreShownQuoted) {
       kDeadline);
   EXPECT_EQ(o.err.find('\x1b'), std::string::npos) << o.err;
   // And the program binaries, which take no arguments, in their refusal.
-  for (const std::string& arg : {std::string("x\x1b[2J"), std::string("a\nb"), std::string("\x07-v")}) {
-    const testkit::RunResult p = testkit::run_program({.program = "dots", .args = {arg}}, kDeadline);
+  for (const std::string& arg :
+       {std::string("x\x1b[2J"), std::string("a\nb"), std::string("\x07-v")}) {
+    const testkit::RunResult p =
+        testkit::run_program({.program = "dots", .args = {arg}}, kDeadline);
     EXPECT_EQ(p.exit_code, 64) << p.err;
     EXPECT_TRUE(one_line(p.err)) << p.err;
     EXPECT_EQ(p.err.find_first_of("\x1b\x07"), std::string::npos) << p.err;
@@ -314,7 +316,8 @@ std::string completed(const std::vector<std::string>& words, const fs::path& cwd
       "exit 0\n";
   std::vector<std::string> args{"-c", program, "bash", VGADEMO_BASH_COMPLETION, cwd.string()};
   args.insert(args.end(), words.begin(), words.end());
-  const testkit::RunResult r = testkit::run_program({.program = "/bin/bash", .args = args}, kDeadline);
+  const testkit::RunResult r =
+      testkit::run_program({.program = "/bin/bash", .args = args}, kDeadline);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   return r.out;
 }
