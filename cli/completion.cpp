@@ -59,7 +59,8 @@ std::vector<CompletedOption> completed_options(std::string_view command) {
   for (const auto& s : platform::core::kSettingTable)
     if (!s.option.empty()) out.push_back(from_table(s.option, s.value, s.kind, s.values, s.help));
   for (const auto& o : platform::core::kCommandOptions)
-    if (std::find(o.programs.begin(), o.programs.end(), command) != o.programs.end())
+    if (o.programs.empty() ||
+        std::find(o.programs.begin(), o.programs.end(), command) != o.programs.end())
       out.push_back(from_table(o.option, o.value, std::nullopt, o.values, o.help));
   return out;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -15,10 +16,23 @@ namespace cli {
 
 namespace {
 
-// Generated from the programs' own CMake declarations: {"name", "summary"}, ...
+// Made by the build from programs.txt and the programs' own declarations:
+// {"name", "summary"}, ... in the demo's order.
 constexpr ProgramEntry kPrograms[] = {
 #include "cli/programs.inc"
 };
+
+bool in_table(std::string_view name) {
+  return std::any_of(std::begin(kPrograms), std::end(kPrograms),
+                     [name](const ProgramEntry& p) { return p.name == name; });
+}
+
+// A program's name as programs.txt and vgademo_program take it.
+bool program_name(std::string_view name) {
+  if (name.empty() || name.size() > 64 || name == "demo" || name == "list") return false;
+  if (name.front() < 'a' || name.front() > 'z') return false;
+  return name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") == std::string_view::npos;
+}
 
 // One of the command's own options, from the settings' table.
 const platform::core::CommandOption& own_option(std::string_view name) {
@@ -135,7 +149,8 @@ std::optional<Environment> program_environment(const CLI::App& sub, const Enviro
   return child;
 }
 
-// The four in order, each writing files of its own; stops at the first that fails.
+// The table's programs in order, each writing files of its own; stops at the first that
+// fails.
 int run_demo(const Environment& child, Launcher& launcher, std::ostream& err) {
   const auto value = [&child](const char* name) {
     const char* v = lookup_in(child)(name);
@@ -189,16 +204,51 @@ std::vector<Flag> flags() {
   return out;
 }
 
+std::vector<FoundProgram> found_programs(const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
+  std::vector<FoundProgram> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& summary_path = it->path();
+    if (summary_path.extension() != ".summary") continue;
+    const std::string name = summary_path.stem().string();
+    if (!program_name(name) || in_table(name)) continue;
+    const fs::path binary = dir / name;
+    std::error_code e2;
+    const auto st = fs::status(binary, e2);
+    if (e2 || !fs::is_regular_file(st) || (st.permissions() & fs::perms::owner_exec) == fs::perms::none)
+      continue;
+    std::ifstream in(summary_path, std::ios::binary);
+    std::string line(512, '\0');
+    in.read(line.data(), static_cast<std::streamsize>(line.size()));
+    line.resize(static_cast<std::size_t>(in.gcount()));
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    const bool one_line = !line.empty() && std::none_of(line.begin(), line.end(), [](char c) {
+      return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    });
+    if (one_line) out.push_back({name, line});
+  }
+  std::sort(out.begin(), out.end(),
+            [](const FoundProgram& a, const FoundProgram& b) { return a.name < b.name; });
+  return out;
+}
+
 int front_end(const std::vector<std::string>& args, const Environment& env, Launcher& launcher,
-              std::ostream& out, std::ostream& err) {
+              std::ostream& out, std::ostream& err, const std::vector<FoundProgram>& found) {
+  // Every program the command runs: the table's, then those found beside them.
+  std::vector<ProgramEntry> all(std::begin(kPrograms), std::end(kPrograms));
+  for (const auto& f : found)
+    if (program_name(f.name) && !in_table(f.name)) all.push_back({f.name, f.summary});
+
   const auto fail = [&err](const std::string& line) {
     err << "vgademo: " << line << '\n';
     return platform::core::kExitBadSetting;
   };
 
   CLI::App app(
-      "vgademo: four full-screen graphics programs of the VGA era, in a window or "
-      "headless, with screenshots and recordings.",
+      "vgademo: " + std::to_string(std::size(kPrograms)) +
+          " full-screen graphics programs of the VGA era, in a window or headless, with "
+          "screenshots and recordings.",
       "vgademo");
   app.set_version_flag("--version", std::string("vgademo ") + VGADEMO_VERSION);
   const std::string footer = kFooterText + platform::keys_help();
@@ -206,17 +256,22 @@ int front_end(const std::vector<std::string>& args, const Environment& env, Laun
   app.require_subcommand(0, 1);
   app.allow_extras();
   std::vector<std::string> commands;
-  for (const auto& p : kPrograms) {
+  for (const auto& p : all) {
     CLI::App* sub = app.add_subcommand(std::string(p.name), std::string(p.summary));
     add_run_options(*sub);
     sub->footer(footer);
     commands.emplace_back(p.name);
   }
-  CLI::App* triangles = app.get_subcommand("triangles");
-  const auto& action = own_option("--action");
-  triangles->add_option(std::string(action.option))
-      ->description(std::string(action.help))
-      ->type_name(std::string(action.value));
+  // The command's own options that only some programs take (--action).
+  for (const auto& o : platform::core::kCommandOptions) {
+    if (o.programs.empty()) continue;
+    for (CLI::App* sub : app.get_subcommands({})) {
+      if (std::find(o.programs.begin(), o.programs.end(), sub->get_name()) != o.programs.end())
+        sub->add_option(std::string(o.option))
+            ->description(std::string(o.help))
+            ->type_name(std::string(o.value));
+    }
+  }
   CLI::App* demo = app.add_subcommand("demo", std::string(kDemoSummary));
   add_run_options(*demo);
   demo->footer(footer);
@@ -263,7 +318,7 @@ int front_end(const std::vector<std::string>& args, const Environment& env, Laun
   if (auto u = extras(sub, command)) return fail(*u);
 
   if (command == "list") {
-    for (const auto& p : kPrograms)
+    for (const auto& p : all)
       out << p.name << std::string(std::max<size_t>(11, p.name.size() + 2) - p.name.size(), ' ')
           << p.summary << '\n';
     return platform::core::kExitOk;
@@ -274,8 +329,9 @@ int front_end(const std::vector<std::string>& args, const Environment& env, Laun
 
   if (command != "demo") {
     ProgramRun run{command, {}, *child};
-    if (command == "triangles" && triangles->get_option("--action")->count() > 0) {
-      const std::string n = triangles->get_option("--action")->as<std::string>();
+    const CLI::Option* action = sub.get_option_no_throw("--action");
+    if (action != nullptr && action->count() > 0) {
+      const std::string n = action->as<std::string>();
       if (n != "1" && n != "2" && n != "3" && n != "9")
         return fail(
             "--action accepts 1, 2 or 3 (the hand entry with that pattern) or 9 (the "

@@ -1,8 +1,8 @@
-// The `vgademo` command: one front end for the four programs.
+// The `vgademo` command: one front end for the programs.
 //
 //   vgademo PROGRAM [options]   run one program; each option sets one VGADEMO_* setting,
 //                               over the environment's value
-//   vgademo demo [options]      the four in order, each writing files of its own
+//   vgademo demo [options]      the table's programs in order, each writing files of its own
 //   vgademo list                the programs, one line each
 //   vgademo --help | --version
 //
@@ -12,6 +12,7 @@
 // line and exit code 64, with the nearest valid name.
 #pragma once
 
+#include <filesystem>
 #include <iosfwd>
 #include <map>
 #include <span>
@@ -27,8 +28,19 @@ struct ProgramEntry {
   std::string_view name;
   std::string_view summary;
 };
-// The four programs in the demo's order.
+// The programs of programs.txt, in the demo's order.
 std::span<const ProgramEntry> programs();
+
+// A program found installed or built beside the table's (its binary NAME and its line
+// in NAME.summary, which vgademo_program puts beside it).
+struct FoundProgram {
+  std::string name;
+  std::string summary;
+};
+// The programs in `dir` that are not the table's, by name: each an executable file NAME
+// with a file NAME.summary of one line beside it, NAME a program's name (a small letter,
+// then small letters, digits or _; not demo or list). Anything else there is passed over.
+std::vector<FoundProgram> found_programs(const std::filesystem::path& dir);
 
 // One option and the setting it sets.
 struct Flag {
@@ -60,19 +72,19 @@ class Launcher {
 
 // What demo and list are, for --help and the shell's completion.
 inline constexpr std::string_view kDemoSummary =
-    "the four programs in order, each writing files of its own (scroller-FILE, triangles-FILE, "
-    "...)";
+    "the programs of programs.txt in order, each writing files of its own (PROGRAM-FILE)";
 inline constexpr std::string_view kListSummary = "the programs, each with its one-line description";
 
-// The private argument that carries `triangles --action N` to the triangles binary.
+// The private argument that carries `PROGRAM --action N` to a program that takes it.
 inline constexpr std::string_view kFirstActionArgument = "--front-end-action=";
 
-// The private argument that tells a program of `vgademo demo` its place in it (1 to 4):
+// The private argument that tells a program of `vgademo demo` its place in it (1 to 9):
 // its N key then ends it with core::kExitDemoNext, and the demo goes on.
 inline constexpr std::string_view kDemoArgument = "--front-end-demo=";
 
-// `vgademo args...` in the environment `env`: the exit code.
+// `vgademo args...` in the environment `env`: the exit code. `found` are programs beyond
+// the table's (found_programs): listed and run as they are; the demo runs the table's.
 int front_end(const std::vector<std::string>& args, const Environment& env, Launcher& launcher,
-              std::ostream& out, std::ostream& err);
+              std::ostream& out, std::ostream& err, const std::vector<FoundProgram>& found = {});
 
 }  // namespace cli

@@ -160,8 +160,13 @@ int main(int argc, char** argv) {
       if (eq != std::string::npos) env.emplace(entry.substr(0, eq), entry.substr(eq + 1));
     }
     ProcessLauncher launcher;
+    // Programs built or installed beside the table's (a program of one's own) are run too.
+    const ProgramPath programs = program_path("");
     return cli::front_end(std::vector<std::string>(argv + 1, argv + argc), env, launcher, std::cout,
-                          std::cerr);
+                          std::cerr,
+                          programs.path.empty()
+                              ? std::vector<cli::FoundProgram>{}
+                              : cli::found_programs(programs.path.parent_path()));
   } catch (const std::bad_alloc&) {
     // As the programs say it, wherever it struck.
     std::cerr << "vgademo: out of memory\n";

@@ -52,9 +52,11 @@ endforeach()
 set(VGADEMO_VERSION "${PROJECT_VERSION}")
 vgademo_setting_table_man(${PROJECT_SOURCE_DIR}/docs/vgademo.1 ${PROJECT_BINARY_DIR}/man/vgademo.1)
 vgademo_install_page(${PROJECT_BINARY_DIR}/man/vgademo.1 share/man/man1 vgademo.1 GZIP)
-vgademo_install_page(${PROJECT_SOURCE_DIR}/docs/guide.md ${VGADEMO_INSTALL_DOC_DIR} README.md)
+# The guide's list of the programs and their pictures come from programs.txt at configure
+# time (cmake/program_texts.cmake), its paths at the install.
+configure_file(${PROJECT_SOURCE_DIR}/docs/guide.md ${PROJECT_BINARY_DIR}/guide/README.md @ONLY)
+vgademo_install_page(${PROJECT_BINARY_DIR}/guide/README.md ${VGADEMO_INSTALL_DOC_DIR} README.md)
 vgademo_install_page(${changelog} ${VGADEMO_INSTALL_DOC_DIR} changelog GZIP)
 install(FILES cmake/debian/copyright disk/CHARS.TXT DESTINATION ${VGADEMO_INSTALL_DOC_DIR})
-# The pictures the guide shows.
-install(FILES docs/scroller.png docs/triangles.png docs/picture.png docs/dots.png
-  DESTINATION ${VGADEMO_INSTALL_DOC_DIR})
+# The pictures the guide shows: the programs' tiles (cmake/tiles.cmake).
+install(FILES ${VGADEMO_TILES} DESTINATION ${VGADEMO_INSTALL_DOC_DIR})

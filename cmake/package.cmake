@@ -23,11 +23,11 @@ set(CPACK_PACKAGE_NAME vgademo)
 set(CPACK_PACKAGE_VENDOR vgademo)
 set(CPACK_PACKAGE_CONTACT "${VGADEMO_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-  "four full-screen graphics programs of the VGA era, in a window or headless")
+  "${VGADEMO_PROGRAM_COUNT} full-screen graphics programs of the VGA era, in a window or headless")
 set(CPACK_PACKAGE_DESCRIPTION
-  "A text scroller, random triangles, a picture faded in and bouncing dots, run\n\
-on a small emulated PC with a VGA adapter, in a window or headless, with\n\
-screenshots and recordings. One command, vgademo, runs them.")
+  "${VGADEMO_PROGRAM_COUNT_CAPS} full-screen graphics programs of the VGA era, run on a small\n\
+emulated PC with a VGA adapter, in a window or headless, with screenshots and\n\
+recordings. One command, vgademo, runs them (vgademo list names them).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

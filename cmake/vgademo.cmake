@@ -27,23 +27,44 @@ set(VGADEMO_INSTALL_PROGRAM_DIR libexec/vgademo)
 set(VGADEMO_INSTALL_DATA_DIR share/vgademo)
 set(VGADEMO_INSTALL_DOC_DIR share/doc/vgademo)
 
-# A program: vgademo_program(name [TOOL] SUMMARY "one line" SOURCES main.cpp DEPS lib)
-# One of the programs is installed; its main.cpp gets the line as VGADEMO_PROGRAM_SUMMARY
-# (for --help), and the front end gets every program and its line from the global
-# property VGADEMO_PROGRAMS. A TOOL (a generator of the bundled files) is neither.
+# A program: vgademo_program(name [TOOL] SUMMARY "one line" SOURCES file.cpp DEPS lib)
+# One of the programs gets the programs' entry point (vgademo/entry.cpp) with its name
+# and line, and runs the main line its sources name (vgademo::Program, vgademo/program.h);
+# a DEPS library of its routines is linked whole, so the entry it names is there. It is
+# installed with its line beside it (NAME.summary, which `vgademo list` reads), and the
+# front end gets every program and its line from the global property VGADEMO_PROGRAMS.
+# A TOOL (a generator of the bundled files) is neither: its SOURCES hold its own main().
 function(vgademo_program name)
   cmake_parse_arguments(ARG "TOOL" "SUMMARY" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   vgademo_warnings(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VGADEMO_BUILD_OUTPUT})
-  if(NOT ARG_TOOL)
-    target_compile_definitions(${name} PRIVATE VGADEMO_PROGRAM_SUMMARY="${ARG_SUMMARY}")
+  if(ARG_TOOL)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  else()
+    if(NOT ARG_SUMMARY OR ARG_SUMMARY MATCHES "[\"\\\\\n]")
+      message(FATAL_ERROR "vgademo_program(${name}): SUMMARY is one line, without \" or \\")
+    endif()
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/vgademo/entry.cpp)
+    set(whole "")
+    foreach(dep ${ARG_DEPS})
+      if(TARGET ${dep} AND dep MATCHES "_routines$")
+        list(APPEND whole "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
+      else()
+        list(APPEND whole ${dep})
+      endif()
+    endforeach()
+    target_link_libraries(${name} PRIVATE ${whole} vgademo_face)
+    target_compile_definitions(${name} PRIVATE VGADEMO_PROGRAM_NAME="${name}"
+      VGADEMO_PROGRAM_SUMMARY="${ARG_SUMMARY}")
     install(TARGETS ${name} RUNTIME DESTINATION ${VGADEMO_INSTALL_PROGRAM_DIR})
+    file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/bin/${name}.summary CONTENT "${ARG_SUMMARY}\n")
+    install(FILES ${PROJECT_BINARY_DIR}/bin/${name}.summary
+      DESTINATION ${VGADEMO_INSTALL_PROGRAM_DIR})
     set_property(GLOBAL APPEND PROPERTY VGADEMO_PROGRAMS "${name}")
     set_property(GLOBAL PROPERTY VGADEMO_SUMMARY_${name} "${ARG_SUMMARY}")
   endif()
-  if(EMSCRIPTEN)
+  if(EMSCRIPTEN AND NOT ARG_TOOL)
     vgademo_web_module(${name})
   endif()
 endfunction()
@@ -63,4 +84,31 @@ function(vgademo_test name)
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}.")
   endif()
+endfunction()
+
+# The programs in the demo's order, from programs.txt at the root: one name a line, each
+# the name of a folder of the root that declares it (vgademo_program). Everything that
+# names the programs takes them from here, or from what the build makes of it.
+function(vgademo_program_table out)
+  set(table ${PROJECT_SOURCE_DIR}/programs.txt)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
+  file(STRINGS ${table} lines)
+  set(names "")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^[a-z][a-z0-9_]*$")
+      message(FATAL_ERROR "programs.txt: '${line}' is no program's name (a small letter, "
+        "then small letters, digits or _)")
+    endif()
+    if(line IN_LIST names)
+      message(FATAL_ERROR "programs.txt names ${line} twice")
+    endif()
+    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${line}/CMakeLists.txt)
+      message(FATAL_ERROR "programs.txt names ${line}, but there is no ${line}/CMakeLists.txt")
+    endif()
+    list(APPEND names ${line})
+  endforeach()
+  if(NOT names)
+    message(FATAL_ERROR "programs.txt names no program")
+  endif()
+  set(${out} ${names} PARENT_SCOPE)
 endfunction()

@@ -12,6 +12,11 @@ set(VGADEMO_DISK_DIR "/disk")
 add_compile_options(-fexceptions -isystem ${PROJECT_SOURCE_DIR}/cmake/compat
                     "SHELL:-include ${PROJECT_SOURCE_DIR}/cmake/compat/std_compat.h")
 add_link_options(-fexceptions)
+# CMake knows no whole-archive linking for emscripten; its linker takes the usual flags
+# (a program's routines are linked whole, so the entry they name is there).
+set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE
+  "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
+set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
 
 # A program as a module of the site: name.js, name.wasm and name.data (drive C:).
 # ASYNCIFY lets the clock's waits return to the browser and resume from a timer.

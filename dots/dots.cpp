@@ -1,6 +1,7 @@
 #include "dots/dots.h"
 
 #include "platform/graph/graph.h"
+#include "vgademo/program.h"
 
 namespace dots {
 
@@ -83,5 +84,8 @@ void DotsMain() {
   Delay(3000);
   CloseGraph();
 }
+
+// The program's entry.
+const vgademo::Program program{DotsMain};
 
 }  // namespace dots

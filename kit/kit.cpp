@@ -18,6 +18,15 @@ fs::path bundled_disk() {
   return VGADEMO_DISK_DIR;
 }
 
+std::vector<std::string> programs() {
+  std::ifstream in(VGADEMO_PROGRAM_TABLE);
+  if (!in) throw std::runtime_error("cannot read " + std::string(VGADEMO_PROGRAM_TABLE));
+  std::vector<std::string> names;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) names.push_back(line);
+  return names;
+}
+
 platform::core::Settings headless_settings(const fs::path& drive_c, std::optional<double> speed) {
   platform::core::Settings s;
   s.drive_c = drive_c;

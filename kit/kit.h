@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/core.h"
 
@@ -15,6 +16,10 @@ namespace kit {
 
 // The bundled drive C: of the source tree.
 std::filesystem::path bundled_disk();
+
+// The programs in the demo's order: the lines of the source tree's programs.txt. Throws
+// std::runtime_error when it cannot be read.
+std::vector<std::string> programs();
 
 // Headless, virtual clock, adapter vga, default heap, time of day 12:00:00.00, drive C:
 // at `drive_c`, and `speed` (nullopt: "max", drawing is free).

@@ -1,6 +1,7 @@
 #include "picture/picture.h"
 
 #include "platform/graph/graph.h"
+#include "vgademo/program.h"
 
 namespace picture {
 
@@ -66,5 +67,8 @@ void PictureMain() {
   CloseGraphics();
   Close(PictureFile);
 }
+
+// The program's entry.
+const vgademo::Program program{PictureMain};
 
 }  // namespace picture

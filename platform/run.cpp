@@ -218,23 +218,25 @@ std::optional<int> answer_arguments(const ProgramInfo& program, int argc, const 
     std::cout << name << " (vgademo) " << VGADEMO_VERSION << '\n';
     return core::kExitOk;
   }
-  core::report(name + " takes no arguments, not '" + core::printable(arg) + "' (try `vgademo " + name +
-               " --help`)");
+  core::report(name + " takes no arguments, not '" + core::printable(arg) + "' (try `vgademo " +
+               name + " --help`)");
   return core::kExitBadSetting;
 }
 
 // The front end's private first argument in `vgademo demo`: which of its programs this
-// is, 1 to 4; 0 when there is none (and it is then taken off argv).
+// is, from 1; 0 when there is none (and it is then taken off argv).
 int demo_place(int& argc, const char* const*& argv) {
   constexpr std::string_view kDemo = "--front-end-demo=";
   if (argc < 2) return 0;
   const std::string_view arg = argv[1];
-  if (!arg.starts_with(kDemo) || arg.size() != kDemo.size() + 1 || arg.back() < '1' ||
-      arg.back() > '9')
+  if (!arg.starts_with(kDemo)) return 0;
+  const std::string_view digits = arg.substr(kDemo.size());
+  if (digits.empty() || digits.size() > 3 || digits.front() == '0' ||
+      digits.find_first_not_of("0123456789") != std::string_view::npos)
     return 0;
   --argc;
   ++argv;
-  return arg.back() - '0';
+  return std::stoi(std::string(digits));
 }
 
 }  // namespace

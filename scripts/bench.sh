@@ -98,8 +98,9 @@ fi
 build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
 cmake -S "$repo" -B "$nowindow" "${nowindow_generator[@]}" -DVGADEMO_WINDOW=OFF \
   -DVGADEMO_TESTS=OFF -DCMAKE_BUILD_TYPE="${build_type:-RelWithDebInfo}" >/dev/null
-cmake --build "$nowindow" -j "$jobs" --target scroller triangles picture dots >&2
-cmake --build "$build" -j "$jobs" --target scroller triangles picture dots >&2
+mapfile -t programs <"$repo/programs.txt"
+cmake --build "$nowindow" -j "$jobs" --target "${programs[@]}" >&2
+cmake --build "$build" -j "$jobs" --target "${programs[@]}" >&2
 echo "== whole processes" >&2
 process=(--repetitions "$repetitions")
 [[ $smoke -eq 1 ]] && process+=(--smoke)

@@ -27,7 +27,9 @@ import sys
 import tempfile
 import time
 
-PROGRAMS = ["scroller", "triangles", "picture", "dots"]
+# The programs of programs.txt, in its order.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "programs.txt")) as table:
+    PROGRAMS = [line.strip() for line in table if line.strip()]
 FORMATS = ["mp4", "webm", "mkv"]
 # What a capture run of ffmpeg keeps: its arguments, one a line, and its input.
 WRAPPER = """#!/bin/sh

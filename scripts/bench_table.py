@@ -37,7 +37,9 @@ TARGETS = {
     ("ScrollerWebm", "ffmpeg_alone"): ("ratio", "ffmpeg_alone", 1.1, None),
     ("ScrollerMkv", "real_time"): ("times", "real_time", 40, None),
 }
-for program in ("scroller", "triangles", "picture", "dots"):
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "programs.txt")) as table:
+    programs = [line.strip() for line in table if line.strip()]
+for program in programs:
     TARGETS[f"HeadlessTime_{program}"] = ("ratio", "window_off", 1.2, None)
     TARGETS[f"HeadlessRss_{program}"] = ("ratio", "window_off", 1.2, None)
 SCALE = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}

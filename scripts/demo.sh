@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Builds the four programs and the vgademo command in build/, then shows the programs one
-# after another (`vgademo demo`: scroller, triangles, picture, dots): in a window when a
+# Builds the programs and the vgademo command in build/, then shows the programs one
+# after another (`vgademo demo`: those of programs.txt, in its order): in a window when a
 # display is there (Esc or closing the window stops the demo), else headless, writing a
 # screenshot of each into build/screenshots/ and saying where.
 #
 # VGADEMO_BUILD_DIR picks another build directory, VGADEMO_CMAKE_ARGS adds configure
 # arguments. The programs' own VGADEMO_* settings pass through: VGADEMO_DISPLAY=headless
 # is obeyed with a display there, and a VGADEMO_SCREENSHOT or VGADEMO_RECORD of FILE
-# becomes one file per program beside it (scroller-FILE, triangles-FILE, ...), relative
+# becomes one file per program beside it (PROGRAM-FILE), relative
 # paths taken from where the script was started.
 set -euo pipefail
 caller="$PWD"
@@ -20,7 +20,8 @@ configure=()
 [[ -f "$build/CMakeCache.txt" ]] || configure+=(-DVGADEMO_TESTS=OFF)
 # shellcheck disable=SC2086  # VGADEMO_CMAKE_ARGS is a list of words
 cmake -S . -B "$build" -G Ninja "${configure[@]}" ${VGADEMO_CMAKE_ARGS:-} >/dev/null
-cmake --build "$build" -j "$jobs" --target vgademo scroller triangles picture dots
+mapfile -t programs <programs.txt
+cmake --build "$build" -j "$jobs" --target vgademo "${programs[@]}"
 bin="$(cd "$build" && pwd)/bin"
 
 shots=""
@@ -35,4 +36,4 @@ fi
 
 cd "$caller"
 "$bin/vgademo" demo
-[[ -z $shots ]] || echo "demo: screenshots in $shots/ (scroller-screen.png, triangles-screen.png, picture-screen.png, dots-screen.png)"
+[[ -z $shots ]] || echo "demo: screenshots in $shots/ (${programs[*]/%/-screen.png})"

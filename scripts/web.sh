@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The browser build: the four programs compiled to WebAssembly with Debian's emscripten
+# The browser build: the programs of programs.txt compiled to WebAssembly with Debian's emscripten
 # into build-web/, the static site in build-web/site/ (open index.html from any static
 # host). Offline: emscripten's downloaded ports are not used.
 #
@@ -28,12 +28,25 @@ source scripts/jobs.sh
 # Debian's emscripten finds its JavaScript parser there, or no link works.
 export NODE_PATH=/usr/share/nodejs
 site=build-web/site
-cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+mapfile -t programs <programs.txt
+# A program without a picture under docs/ gets its tile from a headless run of its native
+# build (the native build's tiles/).
+tiles=()
+for p in "${programs[@]}"; do
+  if [[ ! -f docs/$p.png ]]; then
+    native="${VGADEMO_BUILD_DIR:-build}"
+    [[ -f "$native/CMakeCache.txt" ]] || cmake -S . -B "$native" -G Ninja -DVGADEMO_TESTS=OFF >/dev/null
+    cmake --build "$native" -j "$jobs" --target vgademo_tiles
+    tiles=(-DVGADEMO_TILE_DIR="$(realpath "$native")/tiles")
+    break
+  fi
+done
+cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel "${tiles[@]}" \
   -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake >/dev/null
 cmake --build build-web -j "$jobs"
 gz() { gzip -9c "$@" | wc -c; }
 echo "site: $site"
-for p in scroller triangles picture dots; do
+for p in "${programs[@]}"; do
   echo "  $p: $(( ($(gz $site/$p.js) + $(gz $site/$p.wasm) + $(gz $site/$p.data)) / 1024 )) KiB gzip" \
        "(js, wasm, drive)"
 done
@@ -56,7 +69,7 @@ case $mode in
     if [[ -z $native_bin ]]; then
       build="${VGADEMO_BUILD_DIR:-build}"
       [[ -f "$build/CMakeCache.txt" ]] || cmake -S . -B "$build" -G Ninja -DVGADEMO_TESTS=OFF >/dev/null
-      cmake --build "$build" -j "$jobs" --target scroller triangles picture dots
+      cmake --build "$build" -j "$jobs" --target "${programs[@]}"
       native_bin=$(realpath "$build/bin")
     fi
     node web/test/browser.test.mjs "$site" "$native_bin" disk

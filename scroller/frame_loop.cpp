@@ -4,6 +4,7 @@
 
 #include "platform/graph/graph.h"
 #include "scroller/scroller.h"
+#include "vgademo/program.h"
 
 namespace scroller {
 
@@ -145,5 +146,8 @@ void ScrollerMain() {
   } while (FrameNo <= FrameCount);
   ScrollerEnd();
 }
+
+// The program's entry.
+const vgademo::Program program{ScrollerMain};
 
 }  // namespace scroller

@@ -1,8 +1,12 @@
-# The four programs' tests in one binary: each program's globals live in a namespace of
-# its own, so all four link together. Each program's folder lists its own sources.
+# The programs' own tests in one binary: each program's globals live in a namespace of
+# its own, so they all link together. Each program's test folder (tests/NAME, where
+# there is one) lists its own sources.
 set(program_test_sources "")
 set(program_test_deps "")
-foreach(program scroller triangles picture dots)
+foreach(program IN LISTS VGADEMO_PROGRAM_TABLE)
+  if(NOT EXISTS ${CMAKE_CURRENT_LIST_DIR}/${program}/sources.cmake)
+    continue()
+  endif()
   include(${CMAKE_CURRENT_LIST_DIR}/${program}/sources.cmake)
   foreach(source ${sources})
     list(APPEND program_test_sources ${program}/${source})
@@ -17,4 +21,4 @@ vgademo_test(programs_tests
 target_compile_definitions(programs_tests PRIVATE
   SCROLLER_GOLDEN_SCREEN="${CMAKE_CURRENT_LIST_DIR}/scroller/final_screen.png")
 # The end-to-end tests run the built programs.
-add_dependencies(programs_tests scroller triangles picture dots)
+add_dependencies(programs_tests ${VGADEMO_PROGRAM_TABLE})

@@ -3,6 +3,7 @@
 
 #include "platform/dos/dos.h"
 #include "triangles/triangles.h"
+#include "vgademo/program.h"
 
 namespace triangles {
 
@@ -172,5 +173,9 @@ void TrianglesMain(int16_t FirstChoice) {
     }
   } while (Choice != 8);
 }
+
+// The program's entry: the front end's --action N (1, 2, 3 or 9) is its first selector,
+// 8 (the show) without one.
+const vgademo::Program program{TrianglesMain, "1239", 8};
 
 }  // namespace triangles

@@ -57,7 +57,8 @@ std::string why_untrusted(const fs::path& prefix, const fs::path& path) {
   fs::path at = prefix;
   for (const auto& part : path.lexically_normal().lexically_relative(prefix)) {
     if (part == "." || part.empty()) continue;
-    if (part == "..") return printable(path.string()) + " is not inside " + printable(prefix.string());
+    if (part == "..")
+      return printable(path.string()) + " is not inside " + printable(prefix.string());
     at /= part;
     if (std::string why = untrusted_one(at); !why.empty()) return why;
   }

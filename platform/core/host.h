@@ -28,11 +28,11 @@ std::string why_no_display(const EnvLookup& env);
 // Where this executable lies.
 struct Home {
   enum class Kind {
-    build,      // the build tree's bin/
-    build_tree, // elsewhere in the build tree (a test)
-    install,    // an install's folder for it, trusted from its prefix down
-    elsewhere,  // anywhere else, or an install's folder that cannot be trusted: `why`
-    unknown,    // /proc/self/exe cannot be read: `why`
+    build,       // the build tree's bin/
+    build_tree,  // elsewhere in the build tree (a test)
+    install,     // an install's folder for it, trusted from its prefix down
+    elsewhere,   // anywhere else, or an install's folder that cannot be trusted: `why`
+    unknown,     // /proc/self/exe cannot be read: `why`
   };
   Kind kind = Kind::unknown;
   std::filesystem::path dir;     // the executable's folder

@@ -56,7 +56,8 @@ struct SettingInfo {
 // One of the vgademo command's own options (not a setting's), from the same table.
 struct CommandOption {
   std::string_view option, value;
-  std::span<const std::string_view> values, programs;
+  std::span<const std::string_view> values;
+  std::span<const std::string_view> programs;  // empty: every program, and demo
   std::string_view help;
 };
 

@@ -10,7 +10,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kPrograms[] = {"scroller", "triangles", "picture", "dots"};
+const std::vector<std::string> kPrograms = kit::programs();
 
 std::string bytes_of(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -19,7 +19,7 @@ std::string bytes_of(const fs::path& p) {
 
 TEST(Command, RunsAProgramWithItsOptionsAsTheSettingsWould) {
   testkit::TempDir out;
-  for (const char* program : kPrograms) {
+  for (const std::string& program : kPrograms) {
     const auto direct = out.path() / (std::string(program) + "-direct.png");
     const auto via = out.path() / (std::string(program) + "-via.png");
     const auto a = testkit::run_program(
@@ -66,7 +66,7 @@ TEST(Command, TrianglesActionReachesTheDialogueThenTheShow) {
 }
 
 TEST(Command, ProgramBinariesAnswerHelpAndVersionAndRefuseOtherArguments) {
-  for (const char* program : kPrograms) {
+  for (const std::string& program : kPrograms) {
     const std::string name = program;
     const auto help = testkit::run_program({.program = program, .args = {"--help"}});
     EXPECT_EQ(help.exit_code, 0) << program;

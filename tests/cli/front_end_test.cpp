@@ -12,6 +12,8 @@
 
 namespace {
 
+const std::vector<std::string> kPrograms = kit::programs();
+
 using cli::Environment;
 using cli::ProgramRun;
 
@@ -112,7 +114,7 @@ TEST(FrontEnd, AMisspeltSettingIsSaidOnceAndNotHandedOn) {
   EXPECT_EQ(o.err,
             "vgademo: warning: VGADEMO_SPED is no setting and is ignored; did you mean "
             "VGADEMO_SPEED?\n");
-  ASSERT_EQ(o.launcher.runs.size(), 4u);
+  ASSERT_EQ(o.launcher.runs.size(), kPrograms.size());
   for (const auto& r : o.launcher.runs)
     EXPECT_EQ(r.env, (Environment{{"VGADEMO_CMAKE_ARGS", "-G Ninja"},
                                   {"VGADEMO_RECORD", r.program + "-run.gif"}}))
@@ -221,14 +223,19 @@ TEST(FrontEnd, HelpVersionAndList) {
 
   const auto list = vgademo({"list"});
   EXPECT_EQ(list.code, 0);
-  EXPECT_EQ(list.out,
-            "scroller   a one-line text scroller riding a sine wave over palette-animated colour "
-            "bars\n"
-            "triangles  74 random triangles, outlined, filled and decorated with recursive "
-            "patterns\n"
-            "picture    a 320 x 200 picture in 256 colours, drawn in the dark and faded in through "
-            "the palette\n"
-            "dots       250 coloured dots bouncing inside a striped box\n");
+  // One line a program, in the table's order: its name, a column of 11, its line.
+  std::istringstream lines(list.out);
+  std::string line;
+  for (const std::string& p : kPrograms) {
+    ASSERT_TRUE(std::getline(lines, line)) << "no line for " << p;
+    const std::string name = p + std::string(std::max<size_t>(11, p.size() + 2) - p.size(), ' ');
+    EXPECT_TRUE(line.starts_with(name)) << line;
+    EXPECT_GT(line.size(), name.size()) << p << " has no line";
+    EXPECT_NE(line[name.size()], ' ') << line;
+  }
+  EXPECT_FALSE(std::getline(lines, line)) << line;
+  EXPECT_NE(list.out.find("\ndots       250 coloured dots bouncing inside a striped box\n"),
+            std::string::npos);
   for (const auto& o : {help, triangles, version, list}) EXPECT_TRUE(o.launcher.runs.empty());
 }
 
@@ -282,21 +289,20 @@ TEST(FrontEnd, AHeadlessDemoThatKeepsNothingSaysSo) {
     const auto o = vgademo(c.args, c.env);
     EXPECT_EQ(o.code, 0);
     EXPECT_EQ(o.err, c.said ? line : "") << c.args.size() << " " << c.env.size();
-    EXPECT_EQ(o.launcher.runs.size(), 4u);
+    EXPECT_EQ(o.launcher.runs.size(), kPrograms.size());
   }
 }
 
-TEST(FrontEnd, DemoRunsTheFourInOrderEachWithFilesOfItsOwn) {
+TEST(FrontEnd, DemoRunsTheTablesProgramsInOrderEachWithFilesOfItsOwn) {
   testkit::TempDir dir;
   const std::string d = dir.path().string();
   const auto o = vgademo({"demo", "--record", d + "/run.gif", "--speed", "max"},
                          {{"VGADEMO_SCREENSHOT", "shot.png"}});
   EXPECT_EQ(o.code, 0) << o.err;
   EXPECT_FALSE(o.launcher.became);
-  const char* const order[] = {"scroller", "triangles", "picture", "dots"};
-  ASSERT_EQ(o.launcher.runs.size(), 4u);
-  for (size_t i = 0; i < 4; ++i) {
-    const std::string p = order[i];
+  ASSERT_EQ(o.launcher.runs.size(), kPrograms.size());
+  for (size_t i = 0; i < kPrograms.size(); ++i) {
+    const std::string p = kPrograms[i];
     EXPECT_EQ(o.launcher.runs[i].program, p);
     EXPECT_EQ(o.launcher.runs[i].args,
               std::vector<std::string>{"--front-end-demo=" + std::to_string(i + 1)});
@@ -307,18 +313,20 @@ TEST(FrontEnd, DemoRunsTheFourInOrderEachWithFilesOfItsOwn) {
 
   // The window closed (130) or a program failing stops the demo with that code; N in a
   // window (90) goes on to the next.
+  ASSERT_GE(kPrograms.size(), 3u) << "the cases stop the demo in its third program";
   struct Case {
     std::vector<int> codes;
     size_t runs;
     int code;
-    const char* line;
+    std::string line;
   };
+  const std::vector<int> next_for_all(kPrograms.size(), 90);
   const Case stops[] = {
-      {{0, 130}, 2, 130, "vgademo: the demo stopped in triangles\n"},
-      {{0, 0, 2}, 3, 2, "vgademo: the demo stopped: picture ended with exit code 2\n"},
-      {{1}, 1, 1, "vgademo: the demo stopped: scroller ended with exit code 1\n"},
-      {{90, 90, 0, 90}, 4, 0, ""},
-      {{90, 130}, 2, 130, "vgademo: the demo stopped in triangles\n"},
+      {{0, 130}, 2, 130, "vgademo: the demo stopped in " + kPrograms[1] + "\n"},
+      {{0, 0, 2}, 3, 2, "vgademo: the demo stopped: " + kPrograms[2] + " ended with exit code 2\n"},
+      {{1}, 1, 1, "vgademo: the demo stopped: " + kPrograms[0] + " ended with exit code 1\n"},
+      {next_for_all, kPrograms.size(), 0, ""},
+      {{90, 130}, 2, 130, "vgademo: the demo stopped in " + kPrograms[1] + "\n"},
   };
   for (const Case& c : stops) {
     const auto s = vgademo({"demo"}, {{"DISPLAY", ":0"}}, c.codes);
@@ -326,6 +334,65 @@ TEST(FrontEnd, DemoRunsTheFourInOrderEachWithFilesOfItsOwn) {
     EXPECT_EQ(s.launcher.runs.size(), c.runs);
     EXPECT_EQ(s.err, c.line);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A program found beside the table's: listed after them, run with every option as they
+// are, left out of the demo; only a program's binary with its one line beside it counts.
+TEST(FrontEnd, AProgramFoundBesideTheTablesIsListedAndRunButNotInTheDemo) {
+  testkit::TempDir dir;
+  const auto program = [&dir](const std::string& name, const std::string& summary,
+                              bool executable = true) {
+    const auto binary = dir.write(name, "#!/bin/sh\n");
+    if (executable) std::filesystem::permissions(binary, std::filesystem::perms::owner_all);
+    dir.write(name + ".summary", summary);
+  };
+  program("mine", "my own palette cycle\n");
+  program("zz_second", "another one");
+  program("Caps", "not a program's name");
+  program("demo", "the command's own name");
+  program(kPrograms[0], "the table's own, found again");
+  program("plain", "a file that does not run", false);
+  program("two", "two\nlines");
+  dir.write("nosummary", "#!/bin/sh\n");
+  dir.write("lonely.summary", "no binary beside it");
+  const auto found = cli::found_programs(dir.path());
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].name, "mine");
+  EXPECT_EQ(found[0].summary, "my own palette cycle");
+  EXPECT_EQ(found[1].name, "zz_second");
+  EXPECT_TRUE(cli::found_programs(dir.path() / "none").empty());
+
+  const auto call = [&found](const std::vector<std::string>& args) {
+    Outcome o;
+    std::ostringstream out, err;
+    o.code = cli::front_end(args, {}, o.launcher, out, err, found);
+    o.out = out.str();
+    o.err = err.str();
+    return o;
+  };
+  const auto list = call({"list"});
+  EXPECT_EQ(list.code, 0);
+  EXPECT_TRUE(list.out.ends_with("mine       my own palette cycle\n"
+                                 "zz_second  another one\n"))
+      << list.out;
+  const auto run = call({"mine", "--headless", "--speed", "max"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  ASSERT_EQ(run.launcher.runs.size(), 1u);
+  EXPECT_TRUE(run.launcher.became);
+  EXPECT_EQ(run.launcher.runs[0].program, "mine");
+  EXPECT_EQ(run.launcher.runs[0].env,
+            (Environment{{"VGADEMO_DISPLAY", "headless"}, {"VGADEMO_SPEED", "max"}}));
+  const auto demo = call({"demo", "--headless", "--record", "r.gif"});
+  EXPECT_EQ(demo.code, 0) << demo.err;
+  ASSERT_EQ(demo.launcher.runs.size(), kPrograms.size());
+  for (size_t i = 0; i < kPrograms.size(); ++i)
+    EXPECT_EQ(demo.launcher.runs[i].program, kPrograms[i]);
+  const auto action = call({"mine", "--action", "1"});
+  EXPECT_EQ(action.code, 64);
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
-// The four programs as a user starts them: the bundled drive C:, headless, default settings.
+// Every program of programs.txt as a user starts it: the bundled drive C:, headless, default settings.
 #include <gtest/gtest.h>
 
 #include "tests/testkit/testkit.h"
 
 namespace {
 
-const char* const kPrograms[] = {"scroller", "triangles", "picture", "dots"};
+const std::vector<std::string> kPrograms = kit::programs();
 
 TEST(Programs, EachRunsToItsEndOnTheBundledDrive) {
-  for (const char* program : kPrograms) {
+  for (const std::string& program : kPrograms) {
     const auto r = testkit::run_with_screenshot(program, {});
     EXPECT_EQ(r.run.exit_code, 0) << program << ": " << r.run.err;
     EXPECT_EQ(r.run.err, "") << program;
@@ -36,7 +36,7 @@ TEST(Programs, ABadSettingStopsEachWithOneLineAnd64) {
       {{{"VGADEMO_VSYNC", "1"}}, "vgademo: VGADEMO_VSYNC accepts on or off, not '1'\n"},
       {{{"VGADEMO_FULLSCREEN", "yes"}}, "vgademo: VGADEMO_FULLSCREEN accepts on or off, not 'yes'\n"},
   };
-  for (const char* program : kPrograms) {
+  for (const std::string& program : kPrograms) {
     for (const Case& c : cases) {
       const auto r = testkit::run_program(program, c.env);
       EXPECT_EQ(r.exit_code, 64) << program;

@@ -3,6 +3,7 @@
 // whole run's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -75,21 +76,26 @@ uint64_t first_refresh(Nanos start) {
 TEST(Seek, ARecordingFromAStartIsTheWholeRunsFromThatMoment) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   struct Case {
-    const char* program;
+    std::string program;
     std::vector<double> inside;  // seconds: in the drawing (a fade), in the hold
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"scroller", {0.6, 12.5, 34.5}},
       {"triangles", {0.3, 2.0}},
       {"picture", {0.26, 1.5}},
       {"dots", {0.3, 2.0}},
   };
-  for (const Case& c : cases) {
+  // Every other program of the table: halfway through its whole run.
+  for (const auto& p : kit::programs())
+    if (std::none_of(cases.begin(), cases.end(), [&p](const Case& c) { return c.program == p; }))
+      cases.push_back({p, {}});
+  for (Case& c : cases) {
     SCOPED_TRACE(c.program);
     testkit::TempDir dir;
     const Made whole = make(c.program, dir.path(), "whole", {});
     ASSERT_EQ(whole.run.exit_code, 0) << whole.run.err;
     ASSERT_GT(whole.frames.size(), 2u);
+    if (c.inside.empty()) c.inside = {static_cast<double>(whole.frames.size()) / 2 / 70.086};
     const Made zero = make(c.program, dir.path(), "zero", {{"VGADEMO_START", "0"}});
     EXPECT_EQ(zero.frames, whole.frames);
     EXPECT_EQ(zero.shot, whole.shot);

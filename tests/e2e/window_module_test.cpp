@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* const kPrograms[] = {"scroller", "triangles", "picture", "dots"};
+const std::vector<std::string> kPrograms = kit::programs();
 
 // The names `nm -D` lists for `file`, defined or undefined.
 std::set<std::string> dynamic_symbols(const std::filesystem::path& file, bool defined) {
@@ -30,7 +30,7 @@ std::set<std::string> dynamic_symbols(const std::filesystem::path& file, bool de
 }
 
 TEST(Headless, ARunMapsNoSdlLibrary) {
-  for (const char* program : kPrograms) {
+  for (const std::string& program : kPrograms) {
     // The dynamic loader names every library it maps, dlopen's included.
     const auto r = testkit::run_program(program, {{"VGADEMO_SPEED", "max"}, {"LD_DEBUG", "files"}});
     EXPECT_EQ(r.exit_code, 0) << program;
@@ -61,7 +61,7 @@ TEST(WindowModule, NeedsNothingOfTheProgramThatLoadsIt) {
     if (!name.starts_with("_") && name.find('@') == std::string::npos) shown.insert(name);
   EXPECT_EQ(shown, (std::set<std::string>{"vgademo_open_window"}));
   // No program exports the platform's names for it.
-  for (const char* program : kPrograms)
+  for (const std::string& program : kPrograms)
     for (const std::string& name : dynamic_symbols(testkit::bin_dir() / program, true))
       EXPECT_FALSE(name.starts_with("_ZN8platform")) << program << " exports " << name;
 }

@@ -181,8 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
              "exec /bin/bash -c 'cat >/dev/null; while [ $SECONDS -lt 7 ]; do :; done; printf v "
              ">/proc/self/fd/3'",
              0, 0, true},
-        Fake{"SlowToEndTwoStops",
-             "exec /bin/bash -c 'cat >/dev/null; while :; do :; done'", 2, 128 + SIGTERM},
+        Fake{"SlowToEndTwoStops", "exec /bin/bash -c 'cat >/dev/null; while :; do :; done'", 2,
+             128 + SIGTERM},
         // Stopped, it does nothing at all: stuck.
         Fake{"StoppedAtTheEnd", "cat >/dev/null; kill -STOP $$", 0, 74},
         Fake{"ItsChildKeepsStderrOpen",
@@ -236,7 +236,8 @@ TEST(Encoder, AReapedChildsGroupIsNeverSignalled) {
       {.program = hardening::kUnshare,
        .args = {"-p", "-f", "--mount-proc", "--propagation", "private", VGADEMO_GROUP_PROBE}},
       kDeadline);
-  if (o.exit_code == 2 || o.out.empty()) GTEST_SKIP() << "no PID namespace here: " << o.out << o.err;
+  if (o.exit_code == 2 || o.out.empty())
+    GTEST_SKIP() << "no PID namespace here: " << o.out << o.err;
   EXPECT_EQ(o.out, "spared\n") << o.err;
   EXPECT_EQ(o.exit_code, 0);
 }

@@ -128,14 +128,16 @@ fs::path plant(const testkit::TempDir& dir, Planted planted, const fs::path& fil
   const fs::path prefix = dir.path() / "S";
   fs::create_directories((prefix / file).parent_path());
   if (planted == Planted::prefix_writable) ::chmod(prefix.c_str(), 01777);
-  if (planted == Planted::folder_of_another_user)
+  if (planted == Planted::folder_of_another_user) {
     EXPECT_EQ(::lchown((prefix / "libexec").c_str(), kOtherUser, kOtherUser), 0);
+  }
   return prefix;
 }
 
 void plant_file(Planted planted, const fs::path& file) {
-  if (planted == Planted::file_of_another_user)
+  if (planted == Planted::file_of_another_user) {
     EXPECT_EQ(::lchown(file.c_str(), kOtherUser, kOtherUser), 0);
+  }
   if (planted == Planted::file_writable) ::chmod(file.c_str(), 0757);
 }
 
@@ -230,16 +232,19 @@ TEST(FrontEnd, ADemoStoppedAsAProgramEndsStartsNoOther) {
   fs::create_directories(dir.path() / "bin");
   fs::create_directories(dir.path() / "libexec/vgademo");
   fs::copy_file(testkit::bin_dir() / "vgademo", dir.path() / "bin/vgademo");
-  dir.write("libexec/vgademo/scroller", "#!/bin/sh\ntrap '' TERM\nkill -TERM $PPID\nexit 0\n");
-  for (const char* next : {"triangles", "picture", "dots"})
-    dir.write(std::string("libexec/vgademo/") + next, "#!/bin/sh\ntouch \"$0.ran\"\n");
+  const auto programs = kit::programs();
+  dir.write("libexec/vgademo/" + programs[0],
+            "#!/bin/sh\ntrap '' TERM\nkill -TERM $PPID\nexit 0\n");
+  for (size_t i = 1; i < programs.size(); ++i)
+    dir.write("libexec/vgademo/" + programs[i], "#!/bin/sh\ntouch \"$0.ran\"\n");
   for (const auto& e : fs::directory_iterator(dir.path() / "libexec/vgademo"))
     ::chmod(e.path().c_str(), 0755);
   const testkit::RunResult o = testkit::run_program(
       {.program = (dir.path() / "bin/vgademo").string(), .args = {"demo", "--headless"}},
       kDeadline);
   EXPECT_EQ(o.exit_code, 128 + SIGTERM) << o.err;
-  EXPECT_FALSE(fs::exists(dir.path() / "libexec/vgademo/triangles.ran"));
+  for (size_t i = 1; i < programs.size(); ++i)
+    EXPECT_FALSE(fs::exists(dir.path() / "libexec/vgademo" / (programs[i] + ".ran"))) << programs[i];
 }
 
 // As the programs: a stderr on a closed pipe is a failed write, not SIGPIPE's 141.
@@ -286,8 +291,10 @@ TEST(FrontEnd, ControlBytesInNamesAreShownQuoted) {
       kDeadline);
   EXPECT_EQ(o.err.find('\x1b'), std::string::npos) << o.err;
   // And the program binaries, which take no arguments, in their refusal.
-  for (const std::string& arg : {std::string("x\x1b[2J"), std::string("a\nb"), std::string("\x07-v")}) {
-    const testkit::RunResult p = testkit::run_program({.program = "dots", .args = {arg}}, kDeadline);
+  for (const std::string& arg :
+       {std::string("x\x1b[2J"), std::string("a\nb"), std::string("\x07-v")}) {
+    const testkit::RunResult p =
+        testkit::run_program({.program = "dots", .args = {arg}}, kDeadline);
     EXPECT_EQ(p.exit_code, 64) << p.err;
     EXPECT_TRUE(one_line(p.err)) << p.err;
     EXPECT_EQ(p.err.find_first_of("\x1b\x07"), std::string::npos) << p.err;
@@ -309,7 +316,8 @@ std::string completed(const std::vector<std::string>& words, const fs::path& cwd
       "exit 0\n";
   std::vector<std::string> args{"-c", program, "bash", VGADEMO_BASH_COMPLETION, cwd.string()};
   args.insert(args.end(), words.begin(), words.end());
-  const testkit::RunResult r = testkit::run_program({.program = "/bin/bash", .args = args}, kDeadline);
+  const testkit::RunResult r =
+      testkit::run_program({.program = "/bin/bash", .args = args}, kDeadline);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   return r.out;
 }

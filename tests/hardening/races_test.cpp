@@ -241,8 +241,7 @@ TEST(NumberedScreenshots, TakenSideBySideNeverShareANumber) {
     ::close(fd);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(line.starts_with("vgademo: screenshot " + dir.path().string() + "/dots-"))
-        << line;
+    EXPECT_TRUE(line.starts_with("vgademo: screenshot " + dir.path().string() + "/dots-")) << line;
     said.insert(line);
   }
   EXPECT_EQ(said.size(), static_cast<size_t>(kWindows)) << "two said one name";
@@ -311,20 +310,30 @@ TEST_P(PlantedAtTheNextNumber, IsPassedOverAndLeftAsItIs) {
   EXPECT_EQ(fs::symlink_status(at).type(), before);
   EXPECT_EQ(sorted_names(shots),
             (std::vector<std::string>{"dots-001.png", "dots-002.png", "dots-003.png"}));
-  if (GetParam().planted == Planted::dangling_link) EXPECT_FALSE(fs::exists(victim));
-  if (GetParam().planted == Planted::link_to_a_file)
-    EXPECT_EQ(testkit::read_file(victim), "the victim's bytes");
-  if (GetParam().planted == Planted::file)
-    EXPECT_EQ(testkit::read_file(at), "someone's file");
+  switch (GetParam().planted) {
+    case Planted::dangling_link:
+      EXPECT_FALSE(fs::exists(victim));
+      break;
+    case Planted::link_to_a_file:
+      EXPECT_EQ(testkit::read_file(victim), "the victim's bytes");
+      break;
+    case Planted::file:
+      EXPECT_EQ(testkit::read_file(at), "someone's file");
+      break;
+    case Planted::directory:
+    case Planted::fifo:
+      break;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    NumberedScreenshots, PlantedAtTheNextNumber,
-    testing::Values(PlantedName{"DanglingLink", Planted::dangling_link},
-                    PlantedName{"LinkToAFile", Planted::link_to_a_file},
-                    PlantedName{"File", Planted::file},
-                    PlantedName{"Directory", Planted::directory},
-                    PlantedName{"Fifo", Planted::fifo}),
-    [](const testing::TestParamInfo<PlantedName>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(NumberedScreenshots, PlantedAtTheNextNumber,
+                         testing::Values(PlantedName{"DanglingLink", Planted::dangling_link},
+                                         PlantedName{"LinkToAFile", Planted::link_to_a_file},
+                                         PlantedName{"File", Planted::file},
+                                         PlantedName{"Directory", Planted::directory},
+                                         PlantedName{"Fifo", Planted::fifo}),
+                         [](const testing::TestParamInfo<PlantedName>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace

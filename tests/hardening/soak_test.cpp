@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Soak : public testing::TestWithParam<const char*> {};
+class Soak : public testing::TestWithParam<std::string> {};
 
 TEST_P(Soak, FiftyRunsSideBySideGiveOneScreen) {
   constexpr int kRuns = 50;
@@ -68,6 +68,6 @@ TEST_P(Soak, ValgrindFindsNoLeakAndNoInvalidAccess) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Soak,
-                         testing::Values("scroller", "triangles", "picture", "dots"));
+                         testing::ValuesIn(kit::programs()));
 
 }  // namespace

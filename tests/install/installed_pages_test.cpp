@@ -4,6 +4,7 @@
 // completion script answers in bash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 
@@ -89,7 +90,7 @@ TEST_F(InstalledPages, TheDesktopEntryStartsTheDemoWithOneActionPerProgram) {
   // The class every program's window has (the window's tests see it there).
   EXPECT_NE(text.find("\nStartupWMClass=vgademo\n"), std::string::npos) << text;
   std::string actions;
-  for (const char* p : kPrograms) {
+  for (const std::string& p : kPrograms) {
     actions += std::string(p) + ";";
     EXPECT_NE(text.find(std::string("[Desktop Action ") + p + "]\nName=" + p +
                         "\nExec=vgademo " + p + "\n"),
@@ -124,7 +125,7 @@ TEST_F(InstalledPages, TheIconIsAtEverySizeItsFolderNames) {
 TEST_F(InstalledPages, TheMetainfoValidatesAndShowsEachProgramsScreenshot) {
   const auto metainfo = at("share/metainfo/" VGADEMO_APPSTREAM_ID ".metainfo.xml");
   const std::string text = file_bytes(metainfo);
-  for (const char* p : kPrograms)
+  for (const std::string& p : kPrograms)
     EXPECT_NE(text.find(std::string("/docs/") + p + ".png</image>"), std::string::npos) << p;
   EXPECT_NE(text.find("<launchable type=\"desktop-id\">vgademo.desktop</launchable>"),
             std::string::npos);
@@ -180,10 +181,15 @@ TEST_F(InstalledPages, TheCompletionAnswersInBash) {
     const char* line;
     const char* answer;
   };
+  std::vector<std::string> commands(kPrograms.begin(), kPrograms.end());
+  commands.insert(commands.end(), {"demo", "list", "--help", "--version"});
+  std::sort(commands.begin(), commands.end());
+  std::string every;
+  for (const auto& c : commands) every += c + " ";
   const Case cases[] = {
       {"vgademo t", "triangles "},
       {"vgademo d", "demo dots "},
-      {"vgademo ", "--help --version demo dots list picture scroller triangles "},
+      {"vgademo ", every.c_str()},
       {"vgademo dots --ad", "--adapter "},
       {"vgademo dots --adapter e", "ega "},
       {"vgademo dots --adapter=", "cga ega herc none vga "},

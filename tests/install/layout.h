@@ -9,7 +9,9 @@
 
 #include "tests/testkit/testkit.h"
 
-inline const char* const kPrograms[] = {"scroller", "triangles", "picture", "dots"};
+namespace fs = std::filesystem;
+
+inline const std::vector<std::string> kPrograms = kit::programs();
 
 // Every file under `root`, relative to it, as "a/b/c".
 inline std::set<std::string> installed_files(const std::filesystem::path& root) {
@@ -39,11 +41,31 @@ inline std::set<std::string> expected_files() {
   for (const int size : kIconSizes)
     files.insert("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
                  "/apps/vgademo.png");
-  for (const char* p : kPrograms) {
+  for (const std::string& p : kPrograms) {
     files.insert(std::string("libexec/vgademo/") + p);
+    files.insert(std::string("libexec/vgademo/") + p + ".summary");
     files.insert(std::string("share/doc/vgademo/") + p + ".png");
   }
   if (VGADEMO_WINDOW) files.insert("libexec/vgademo/vgademo-window.so");
+  // The kit for programs of one's own: the programs' face and the layers' faces (with the
+  // parts they name) it stands on, the libraries, the CMake package and the entry point.
+  const fs::path source = testkit::bundled_disk().parent_path();
+  for (const char* header : {"program.h", "platform/platform.h", "video/video.h"})
+    files.insert(std::string("include/vgademo/") + header);
+  for (const char* layer : {"core", "dos", "graph", "vga", "screen"}) {
+    for (const auto& e : fs::directory_iterator(source / "platform" / layer))
+      if (e.path().extension() == ".h")
+        files.insert("include/vgademo/platform/" + std::string(layer) + "/" +
+                     e.path().filename().string());
+    files.insert(std::string("lib/vgademo/libvgademo_") + layer + ".a");
+  }
+  for (const auto& e : fs::directory_iterator(testkit::bin_dir().parent_path() / "include/platform/core"))
+    if (e.path().extension() == ".inc")
+      files.insert("include/vgademo/platform/core/" + e.path().filename().string());
+  for (const char* lib : {"platform", "video", "window_layout"})
+    files.insert(std::string("lib/vgademo/libvgademo_") + lib + ".a");
+  for (const char* f : {"vgademoConfig.cmake", "vgademoConfigVersion.cmake", "entry.cpp"})
+    files.insert(std::string("lib/cmake/vgademo/") + f);
   for (const auto& f : installed_files(testkit::bundled_disk()))
     files.insert("share/vgademo/disk/" + f);
   return files;

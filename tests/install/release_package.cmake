@@ -31,6 +31,8 @@ step(${CMAKE_COMMAND} -E chdir "${WORK}/build" "${CPACK}" -G DEB)
 file(GLOB deb "${WORK}/build/vgademo_*.deb")
 step(dpkg-deb -x "${deb}" "${WORK}/root")
 file(GLOB binaries "${WORK}/root/usr/bin/*" "${WORK}/root/usr/libexec/vgademo/*")
+# Each program's line beside it (NAME.summary) is text.
+list(FILTER binaries EXCLUDE REGEX "\\.summary$")
 list(LENGTH binaries count)
 if(count LESS 5)
   message(FATAL_ERROR "the package holds too few binaries: ${binaries}")

@@ -4,6 +4,8 @@
 # graph -> vga, dos -> core; screen watches vga, feeds dos and stands on core. A room of
 # a layer (platform/<layer>/<room>/) shows its face to the rest of the layer in
 # platform/<layer>/<room>/<room>.h; other layers never reach into it.
+# The programs are the folders programs.txt names; they stand on the programs' face
+# (vgademo/program.h), which stands on the video unit and the platform.
 #   cmake -DROOT=<source tree> -P check_layers.cmake
 cmake_minimum_required(VERSION 3.25)
 set(may_core "")
@@ -13,14 +15,16 @@ set(may_graph core vga dos)
 set(may_screen core vga dos)
 set(may_platform core vga dos graph screen)
 set(may_video core vga dos graph)
-foreach(program scroller triangles picture dots)
-  set(may_${program} core dos graph video platform)
+set(may_vgademo core dos graph video platform)
+file(STRINGS ${ROOT}/programs.txt programs)
+foreach(program ${programs})
+  set(may_${program} core dos graph video platform vgademo)
 endforeach()
 set(may_cli core platform)
 set(may_tools "")
 
 set(faults "")
-foreach(folder platform video scroller triangles picture dots cli tools)
+foreach(folder platform video vgademo ${programs} cli tools)
   file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
   foreach(source ${sources})
     set(room "")

@@ -10,7 +10,8 @@ import { tmpdir } from "node:os";
 import { connect } from "node:net";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { inflateSync } from "node:zlib";
+import { gunzipSync, inflateSync } from "node:zlib";
+import { get as httpGet } from "node:http";
 import puppeteer from "puppeteer-core";
 import { serve } from "./serve.mjs";
 
@@ -276,11 +277,24 @@ function samePicture(web, want, what) {
     `${Math.floor(i / 3 / want.width)})`);
 }
 
+// The programs of programs.txt, in its order; every one is on the page.
+const programs = readFileSync(join(dirname(fileURLToPath(import.meta.url)), "..", "..", "programs.txt"),
+  "utf8").split("\n").filter(line => line !== "");
+
+await check("the page has a tile for each program, in the table's order", async () => {
+  const page = await open({});
+  const tiles = await page.$$eval("#tiles a", as => as.map(a => [a.dataset.program,
+    a.getAttribute("href"), a.querySelector("img").getAttribute("src"), a.textContent]));
+  expect(JSON.stringify(tiles) === JSON.stringify(programs.map(p => [p, `?program=${p}`, `${p}.png`, p])),
+    `tiles ${JSON.stringify(tiles)}`);
+  await page.close();
+});
+
 // Each program, several times of day (the random source is seeded from it), an adapter
 // of 16 colours and a speed: the last picture of the run, byte for byte.
 const pictureCases = [];
 for (const time of ["00:00:00.00", "12:00:00.00", "23:59:59.99"])
-  for (const program of ["scroller", "triangles", "picture", "dots"])
+  for (const program of programs)
     pictureCases.push([program, { time }]);
 pictureCases.push(["triangles", { time: "07:30:15.50", adapter: "ega" }]);
 pictureCases.push(["dots", { time: "18:00:00.00", speed: "max" }]);
@@ -1308,6 +1322,63 @@ await check("seek after a hand entry: the keys replayed, the native console byte
   expect(stdout.equals(Buffer.from(want.stdout)), `page wrote ${JSON.stringify(stdout.toString())}, ` +
     `native ${JSON.stringify(want.stdout)}`);
   samePicture(await canvasPixels(page), nativeFrame("triangles", settings, at, { args, input }), `back at ${at}`);
+  await page.close();
+});
+
+// Each file goes as the build compressed it to a browser that takes gzip, the same bytes
+// once unpacked, with validators; asked again with its tag, 304 and no body; a second
+// visit of the page costs only those checks. What a program costs is the README's figure.
+await check("server: compressed once at build time, validators, a second visit only checks; " +
+  "the README's size", async () => {
+  const port = server.address().port;
+  const get = (path, headers = {}) => new Promise((done, fail) => {
+    httpGet({ host: "127.0.0.1", port, path, headers }, res => {
+      const parts = [];
+      res.on("data", d => parts.push(d));
+      res.on("end", () => done({ status: res.statusCode, headers: res.headers, body: Buffer.concat(parts) }));
+    }).on("error", fail);
+  });
+  const costs = {};
+  for (const p of ["scroller", "triangles", "picture", "dots"]) {
+    costs[p] = 0;
+    for (const name of [`/${p}.js`, `/${p}.wasm`, `/${p}.data`]) {
+      const plain = readFileSync(join(site, name));
+      const r = await get(name, { "Accept-Encoding": "gzip, deflate, br" });
+      const h = r.headers;
+      expect(r.status === 200 && h["content-encoding"] === "gzip", `${name}: ${r.status} ${h["content-encoding"]}`);
+      expect(gunzipSync(r.body).equals(plain), `${name}: not the file once unpacked`);
+      expect(Number(h["content-length"]) === r.body.length && Number(h["x-decoded-length"]) === plain.length,
+        `${name}: lengths ${h["content-length"]} ${h["x-decoded-length"]}`);
+      expect(h.etag && h["last-modified"] && h["cache-control"] === "no-cache" && /accept-encoding/i.test(h.vary),
+        `${name}: headers ${JSON.stringify(h)}`);
+      const again = await get(name, { "Accept-Encoding": "gzip", "If-None-Match": h.etag });
+      expect(again.status === 304 && again.body.length === 0, `${name} again: ${again.status}`);
+      const plainly = await get(name);
+      expect(plainly.status === 200 && !plainly.headers["content-encoding"] && plainly.body.equals(plain) &&
+        plainly.headers.etag !== h.etag, `${name} without gzip: ${JSON.stringify(plainly.headers)}`);
+      costs[p] += r.body.length;
+    }
+  }
+  console.log(`      a program's module and drive: ${Object.entries(costs).map(([p, b]) =>
+    `${p} ${(b / 1000).toFixed(0)} KB`).join(", ")}`);
+  const readme = readFileSync(join(disk, "..", "README.md"), "utf8");
+  const said = /loads its module and drive C: in\s+about (\d+) KB/.exec(readme);
+  expect(said, "the README names no size");
+  for (const [p, bytes] of Object.entries(costs))
+    expect(Math.abs(bytes / 1000 - Number(said[1])) <= Number(said[1]) * 0.1,
+      `${p}: ${(bytes / 1000).toFixed(0)} KB, the README says about ${said[1]} KB`);
+
+  // The page twice: the second time, the module and drive are only checked.
+  const page = await browser.newPage();
+  const seen = [];
+  page.on("response", r => { if (/\/dots\.(js|wasm|data)$/.test(r.url())) seen.push(r.status()); });
+  for (let visit = 0; visit < 2; ++visit) {
+    await page.goto(url + "?program=dots&clock=virtual");
+    await waitEnd(page);
+  }
+  // (The browser may have them from a case before: the first visit checks then too.)
+  expect(seen.length === 6 && seen.slice(0, 3).every(s => s === 200 || s === 304) &&
+    seen.slice(3).every(s => s === 304), `the two visits got ${seen}`);
   await page.close();
 });
 

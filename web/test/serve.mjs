@@ -1,5 +1,7 @@
 // A static server for the site on 127.0.0.1: `node serve.mjs DIR [PORT]` serves DIR and
-// prints its URL; the browser tests import serve() to do the same on a free port.
+// prints its URL; the browser tests import serve() to do the same on a free port. Each
+// file goes compressed where the build left its gzip beside it, with validators, so a
+// second visit costs only the checks (304).
 import { createReadStream, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { extname, join, normalize, sep } from "node:path";
@@ -22,12 +24,31 @@ export function serve(root, port = 0) {
     if (path.includes("\0")) { res.writeHead(400).end("bad request\n"); return; }
     if (path.endsWith("/")) path += "index.html";
     const file = normalize(join(base, path));
-    let size = -1;
-    try { if (file.startsWith(base) && statSync(file).isFile()) size = statSync(file).size; } catch { }
-    if (size < 0) { res.writeHead(404, { "Content-Type": "text/plain" }).end("not found\n"); return; }
-    res.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream",
-      "Content-Length": size, "Cache-Control": "no-cache" });
-    createReadStream(file).on("error", () => res.destroy()).pipe(res);
+    const stat = name => { try { const s = statSync(name); return s.isFile() ? s : null; } catch { return null; } };
+    const found = file.startsWith(base) ? stat(file) : null;
+    if (!found) { res.writeHead(404, { "Content-Type": "text/plain" }).end("not found\n"); return; }
+    // The build's gzip beside the file, where the browser takes it and it is not stale.
+    const gz = stat(file + ".gz");
+    const gzip = gz && gz.mtimeMs >= found.mtimeMs &&
+      /\bgzip\b/.test(String(req.headers["accept-encoding"] || ""));
+    const sent = gzip ? gz : found;
+    // Validators of what is sent; "no-cache" keeps it, to be checked at each visit.
+    const tag = `"${found.size.toString(36)}-${Math.floor(found.mtimeMs).toString(36)}${gzip ? "-gz" : ""}"`;
+    const headers = { "Content-Type": types[extname(file)] || "application/octet-stream",
+      "Cache-Control": "no-cache", "ETag": tag, "Last-Modified": found.mtime.toUTCString(),
+      "Vary": "Accept-Encoding" };
+    const none = req.headers["if-none-match"];
+    if (none !== undefined ? none.split(/\s*,\s*/).includes(tag) || none.trim() === "*"
+        : Date.parse(req.headers["if-modified-since"] || "") >= Math.floor(found.mtimeMs / 1000) * 1000) {
+      res.writeHead(304, headers).end();
+      return;
+    }
+    // The file's own length too, for the page's progress (a fetch sees the bytes decoded).
+    if (gzip) Object.assign(headers, { "Content-Encoding": "gzip", "X-Decoded-Length": found.size });
+    headers["Content-Length"] = sent.size;
+    res.writeHead(200, headers);
+    if (req.method === "HEAD") { res.end(); return; }
+    createReadStream(gzip ? file + ".gz" : file).on("error", () => res.destroy()).pipe(res);
   });
   // A request the parser cannot read at all: 400, and the server goes on.
   server.on("clientError", (e, socket) => {

@@ -202,7 +202,8 @@ std::optional<Activity> activity(pid_t pid) {
   const auto own = fields(proc + "/stat");
   if (!own || own->size() < 13) return std::nullopt;
   Activity a;
-  a.ticks = std::strtoull((*own)[11].c_str(), nullptr, 10) + std::strtoull((*own)[12].c_str(), nullptr, 10);
+  a.ticks = std::strtoull((*own)[11].c_str(), nullptr, 10) +
+            std::strtoull((*own)[12].c_str(), nullptr, 10);
   std::error_code ec;
   for (const auto& task : std::filesystem::directory_iterator(proc + "/task", ec)) {
     const auto t = fields(task.path().string() + "/stat");

@@ -101,9 +101,9 @@ void take_numbered_screenshot(const std::string& program) {
   // name someone planted, never make one replace another or stop the next.
   const auto name_of = [&](int n) -> std::filesystem::path {
     if (n > 9999) return {};
-    char text[16];
-    std::snprintf(text, sizeof text, "-%03d.png", n);
-    return (dir / (program + text)).lexically_normal();
+    std::string number = std::to_string(n);
+    if (number.size() < 3) number.insert(0, 3 - number.size(), '0');
+    return (dir / (program + "-" + number + ".png")).lexically_normal();
   };
   try {
     std::vector<uint8_t> storage;

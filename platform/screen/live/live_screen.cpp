@@ -279,8 +279,7 @@ void LiveScreen::display_lost(const std::string& where) {
   std::string line = "the window's display went away (" + core::printable(where) + ")";
   const core::Settings& s = core::settings();
   if (s.record)
-    line += "; the recording " + core::printable(s.record->string()) +
-            " is kept up to this moment";
+    line += "; the recording " + core::printable(s.record->string()) + " is kept up to this moment";
   core::report(line);
   core::end_program(core::kExitOutputFailed);
 }

@@ -15,9 +15,9 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <utility>
-#include <set>
 #include <vector>
 
 #include "platform/screen/live/backend.h"
@@ -253,7 +253,8 @@ class SdlWindow final : public Backend {
     SDL_Event e;
     while (!g_display_lost && SDL_PollEvent(&e))
       if (auto ours = event_of(e)) return ours;
-    if (g_display_lost) return Event{.type = Event::Type::lost, .text = where_.empty() ? "its display" : where_};
+    if (g_display_lost)
+      return Event{.type = Event::Type::lost, .text = where_.empty() ? "its display" : where_};
     return std::nullopt;
   }
 

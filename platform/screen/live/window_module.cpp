@@ -1,9 +1,9 @@
 // The SDL2 window lives in a module of its own (vgademo-window.so), loaded the first time
 // a window opens, so a headless run maps none of SDL's libraries. The module is taken
 // from the build tree's bin/ for an executable of the build tree (a test's too), or from
-// beside the executable in a trusted install (libexec/vgademo/), and from nowhere else. It takes
-// nothing from the executable: it is the SDL back end alone, handed what it needs through
-// backend.h, and the live screen here does the rest.
+// beside the executable in a trusted install (libexec/vgademo/), and from nowhere else.
+// It takes nothing from the executable: it is the SDL back end alone, handed what it
+// needs through backend.h, and the live screen here does the rest.
 #include <dlfcn.h>
 #include <unistd.h>
 
