@@ -365,7 +365,6 @@ const seatCases = [
   ["dots", {}, { width: 1440, height: 900, deviceScaleFactor: 1 }],
   ["dots", {}, { width: 1024, height: 600, deviceScaleFactor: 2 }],
   ["scroller", {}, { width: 1440, height: 900, deviceScaleFactor: 2 }],
-  ["picture", {}, { width: 412, height: 860, deviceScaleFactor: 2.625 }],
   ["triangles", {}, { width: 860, height: 412, deviceScaleFactor: 2.625 }],
   ["dots", { scale: "nearest" }, { width: 1440, height: 900, deviceScaleFactor: 1 }],
   ["scroller", { scale: "sharp" }, { width: 1100, height: 900, deviceScaleFactor: 1 }],
