@@ -175,11 +175,9 @@ async function checkLayout(page, what, rule = "auto") {
 // case): the picture's colours are measured without it.
 const hideHint = page => page.$eval("#hint", e => { e.style.visibility = "hidden"; });
 
-// The page as the screen shows it, in device pixels: every device pixel that lies whole
-// within one of the mode's pixels, with room to spare each side for the browser's own
-// sampling (up to nearly half a device pixel where the mode's pixel is wide enough), is
-// exactly that pixel's colour: no blend falls there.
-async function checkShownColours(page, l, what) {
+// The picture at its own size, the page as the screen shows it, and the stage's place and
+// ratio there in device pixels, the hint left out.
+async function shownPicture(page) {
   await hideHint(page);
   const picture = await canvasPixels(page);
   const shot = decodePng(Buffer.from(await page.screenshot({ type: "png" })));
@@ -187,6 +185,15 @@ async function checkShownColours(page, l, what) {
     const r = e.getBoundingClientRect();
     return { x: r.left * devicePixelRatio, y: r.top * devicePixelRatio, ratio: devicePixelRatio };
   });
+  return { picture, shot, stage };
+}
+
+// The page as the screen shows it, in device pixels: every device pixel that lies whole
+// within one of the mode's pixels, with room to spare each side for the browser's own
+// sampling (up to nearly half a device pixel where the mode's pixel is wide enough), is
+// exactly that pixel's colour: no blend falls there.
+async function checkShownColours(page, l, what) {
+  const { picture, shot, stage } = await shownPicture(page);
   const w = Math.round(l.w), h = Math.round(l.h), W = picture.width, H = picture.height;
   // The mode's pixel that device pixel p (from the box's edge at `from`, which a fractional
   // ratio leaves between device pixels, the edge's pixels shared with the stage) lies in
@@ -372,13 +379,7 @@ const seatCases = [
 // The crt look: drawn at the auto size, its average brightness within a tenth of the
 // picture's own.
 async function checkBrightness(page, l, what) {
-  await hideHint(page);
-  const picture = await canvasPixels(page);
-  const shot = decodePng(Buffer.from(await page.screenshot({ type: "png" })));
-  const stage = await page.$eval("#stage", e => {
-    const r = e.getBoundingClientRect();
-    return { x: r.left * devicePixelRatio, y: r.top * devicePixelRatio };
-  });
+  const { picture, shot, stage } = await shownPicture(page);
   let flat = 0, shown = 0;
   for (const v of picture.rgb) flat += v;
   const x0 = Math.round(stage.x + l.x), y0 = Math.round(stage.y + l.y);
