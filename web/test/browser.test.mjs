@@ -141,14 +141,16 @@ async function checkLayout(page, what, rule = "auto") {
     const c = document.getElementById("screen"), look = document.getElementById("look");
     const s = document.getElementById("stage"), shown = look.hidden ? c : look;
     const r = shown.getBoundingClientRect(), t = s.getBoundingClientRect(), d = devicePixelRatio;
-    // #look may be wider than the picture it holds by what rounds it to CSS pixels.
-    const inner = !look.hidden && seat.drawn ? { x: seat.drawn[0], y: seat.drawn[1],
-      w: seat.drawn[2], h: seat.drawn[3] } : null;
+    // #look holds the picture at whole device pixels of the page, inside its own box
+    // that ends on them too.
+    const inner = !look.hidden && seat.drawn ? { x: (r.left - t.left) * d + seat.at.ox,
+      y: (r.top - t.top) * d + seat.at.oy, w: seat.drawn[2], h: seat.drawn[3] } : null;
     return { width: c.width, w: inner ? inner.w : r.width * d, h: inner ? inner.h : r.height * d,
       x: inner ? inner.x : (r.left - t.left) * d, y: inner ? inner.y : (r.top - t.top) * d,
       roomW: s.clientWidth * d, roomH: s.clientHeight * d,
-      smooth: !look.hidden, lookW: look.width, lookH: look.height, height: c.height,
-      rendering: getComputedStyle(shown).imageRendering };
+      smooth: seat.place.smooth, drawn: !look.hidden, lookW: look.width, lookH: look.height,
+      lookShownW: look.hidden ? 0 : r.width * d, lookShownH: look.hidden ? 0 : r.height * d,
+      height: c.height, rendering: getComputedStyle(shown).imageRendering };
   });
   const text = `${what}: ${JSON.stringify(l)}`, near = (a, b) => Math.abs(a - b) <= 1.5;
   expect(l.w <= l.roomW + 1 && l.h <= l.roomH + 1 && Math.abs(l.h - l.w * 3 / 4) <= 1.5,
@@ -156,17 +158,18 @@ async function checkLayout(page, what, rule = "auto") {
   expect(near(l.x, (l.roomW - l.w) / 2) && near(l.y, (l.roomH - l.h) / 2), `not centred, ${text}`);
   const fillW = Math.min(l.roomW, l.roomH * 4 / 3), k = Math.floor(fillW / l.width + 1e-9);
   const wholeFills = k >= 1 && k * l.width * 10 >= Math.floor(fillW) * 9;
+  // #look, where it shows, holds the picture with each of its pixels one device pixel.
+  if (l.drawn) expect(l.lookW >= l.w && l.lookH >= l.h && Math.abs(l.lookShownW - l.lookW) < 0.1 &&
+    Math.abs(l.lookShownH - l.lookH) < 0.1, `not one canvas pixel a device pixel, ${text}`);
   if (rule === "crt") {  // drawn at the auto size by the module, in #look
-    expect(l.smooth, `not drawn by the module, ${text}`);
+    expect(l.drawn, `not drawn by the module, ${text}`);
     expect(near(l.w, wholeFills ? k * l.width : fillW), `not the auto size, ${text}`);
   } else if (rule === "nearest" || (rule === "auto" && wholeFills)) {
     expect(!l.smooth && l.rendering === "pixelated", `smoothed, ${text}`);
     if (k >= 1) expect(near(l.w, k * l.width), `not ${k}x, ${text}`);
   } else {
-    expect(l.smooth, `not smoothed, ${text}`);
+    expect(l.smooth && l.drawn, `not smoothed, ${text}`);
     expect(near(l.w, fillW), `does not fill the stage, ${text}`);
-    expect(l.lookW >= l.w && l.lookW < l.w + 2 * 3 && l.lookH >= l.h && l.lookH < l.h + 2 * 3,
-      `not one canvas pixel a device pixel, ${text}`);
   }
   return l;
 }
@@ -195,13 +198,15 @@ async function shownPicture(page) {
 async function checkShownColours(page, l, what) {
   const { picture, shot, stage } = await shownPicture(page);
   const w = Math.round(l.w), h = Math.round(l.h), W = picture.width, H = picture.height;
-  // The mode's pixel that device pixel p (from the box's edge at `from`, which a fractional
-  // ratio leaves between device pixels, the edge's pixels shared with the stage) lies in
-  // whole with `spare` each side, or -1.
-  const spare = Number.isInteger(stage.ratio) ? 0 : 0.2;
+  // The mode's pixel that device pixel p (from the box's edge at `from`, the edge's pixels
+  // shared with a stage that a fractional ratio leaves between device pixels) lies in
+  // whole with `spare` each side, or -1. The browser's own sampling, where it scales the
+  // canvas to a box between device pixels, may take nearly half a device pixel; #look is
+  // never scaled.
+  const between = !Number.isInteger(stage.ratio), spare = between && !l.drawn ? 0.2 : 0;
   const whole = (p, from, n, N) => {
     const a = p - from, i = Math.floor((a + 0.5) * N / n);
-    if (spare && (a < 1 || a > n - 2)) return -1;
+    if (between && (a < 1 || a > n - 2)) return -1;
     return (a - spare) * N >= i * n - 1e-6 && (a + 1 + spare) * N <= (i + 1) * n + 1e-6 ? i : -1;
   };
   // Where the browser put the box, to a device pixel (it may snap half a CSS pixel).
@@ -371,10 +376,14 @@ const seatCases = [
   ["scroller", {}, { width: 1024, height: 600, deviceScaleFactor: 1 }],
   ["dots", {}, { width: 1440, height: 900, deviceScaleFactor: 1 }],
   ["dots", {}, { width: 1024, height: 600, deviceScaleFactor: 2 }],
+  ["dots", {}, { width: 1440, height: 900, deviceScaleFactor: 2 }],
   ["scroller", {}, { width: 1440, height: 900, deviceScaleFactor: 2 }],
   ["triangles", {}, { width: 860, height: 412, deviceScaleFactor: 2.625 }],
+  ["picture", {}, { width: 412, height: 860, deviceScaleFactor: 2.625 }],
+  ["picture", {}, { width: 412, height: 915, deviceScaleFactor: 2.625 }],
   ["dots", { scale: "nearest" }, { width: 1440, height: 900, deviceScaleFactor: 1 }],
   ["scroller", { scale: "sharp" }, { width: 1100, height: 900, deviceScaleFactor: 1 }],
+  ["picture", { scale: "sharp" }, { width: 412, height: 860, deviceScaleFactor: 2.625 }],
 ];
 // The crt look: drawn at the auto size, its average brightness within a tenth of the
 // picture's own.
@@ -418,7 +427,7 @@ await check("the Screen menu keeps scale, rate and look in the URL and runs with
   expect(new URL(page.url()).searchParams.get("look") === "crt", `url ${page.url()}`);
   await waitEnd(page);
   const l = await checkLayout(page, "look=crt from the menu", "crt");
-  expect(l.smooth, "the crt look not drawn");
+  expect(l.drawn, "the crt look not drawn");
   expect(await page.$eval('#screenMenu select[data-setting="look"]', e => e.value) === "crt",
     "the menu does not show the choice");
   const back = page.waitForNavigation();
