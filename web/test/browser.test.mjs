@@ -174,8 +174,33 @@ async function checkLayout(page, what, rule = "auto") {
   return l;
 }
 
-// The hint is an overlay of its own over the picture (its pixels are checked by their own
-// case): the picture's colours are measured without it.
+// The hint is an overlay of its own over the picture: the picture's colours are measured
+// without it, and its own pixels, where they are opaque, are on the screen as they are,
+// each one device pixel.
+async function checkHint(page, what) {
+  const h = await page.$eval("#hint", c => {
+    const r = c.getBoundingClientRect(), d = devicePixelRatio;
+    const data = c.getContext("2d").getImageData(0, 0, c.width, c.height).data, opaque = [];
+    for (let i = 0; i < data.length; i += 4)
+      if (data[i + 3] === 255) opaque.push(i / 4 % c.width, Math.floor(i / 4 / c.width), data[i],
+                                           data[i + 1], data[i + 2]);
+    return { x: Math.round(r.left * d), y: Math.round(r.top * d), opaque };
+  });
+  expect(h.opaque.length > 0, `${what}: no hint`);
+  const shot = decodePng(Buffer.from(await page.screenshot({ type: "png" })));
+  const wrong = (dx, dy) => {
+    let n = 0;
+    for (let k = 0; k < h.opaque.length; k += 5) {
+      const s = ((h.y + h.opaque[k + 1] + dy) * shot.width + h.x + h.opaque[k] + dx) * 3;
+      n += shot.rgb[s] !== h.opaque[k + 2] || shot.rgb[s + 1] !== h.opaque[k + 3] ||
+           shot.rgb[s + 2] !== h.opaque[k + 4];
+    }
+    return n;
+  };
+  // Where the browser put the box, to a device pixel.
+  const least = Math.min(...[-1, 0, 1].flatMap(dy => [-1, 0, 1].map(dx => wrong(dx, dy))));
+  expect(least === 0, `${what}: ${least} of ${h.opaque.length / 5} of the hint's pixels wrong`);
+}
 const hideHint = page => page.$eval("#hint", e => { e.style.visibility = "hidden"; });
 
 // The picture at its own size, the page as the screen shows it, and the stage's place and
@@ -410,6 +435,7 @@ for (const [program, settings, viewport] of seatCases) {
       time: "12:00:00.00", ...settings }));
     await waitEnd(page);
     const l = await checkLayout(page, what, settings.look || settings.scale || "auto");
+    await checkHint(page, what);
     await (settings.look ? checkBrightness : checkShownColours)(page, l, what);
     await page.close();
   });
