@@ -402,6 +402,8 @@ await check("the stage narrower than the mode, and fullscreen: 4:3 as the window
 
 // The picture's box against its stage at the sizes people have, counted in device pixels,
 // and its colours exact wherever no blend falls; `scale` from the query as every setting.
+// A fourth size is the one the page is given after the run has ended (the module draws
+// no more then).
 const seatCases = [
   ["scroller", {}, { width: 1024, height: 600, deviceScaleFactor: 1 }],
   ["dots", {}, { width: 1440, height: 900, deviceScaleFactor: 1 }],
@@ -414,6 +416,8 @@ const seatCases = [
   ["dots", { scale: "nearest" }, { width: 1440, height: 900, deviceScaleFactor: 1 }],
   ["scroller", { scale: "sharp" }, { width: 1100, height: 900, deviceScaleFactor: 1 }],
   ["picture", { scale: "sharp" }, { width: 412, height: 860, deviceScaleFactor: 2.625 }],
+  ["picture", { scale: "sharp" }, { width: 412, height: 860, deviceScaleFactor: 2.625 },
+   { width: 412, height: 915, deviceScaleFactor: 2.625 }],
 ];
 // The crt look: drawn at the auto size, its average brightness within a tenth of the
 // picture's own.
@@ -430,15 +434,17 @@ async function checkBrightness(page, l, what) {
 }
 seatCases.push(["scroller", { look: "crt" }, { width: 1440, height: 900, deviceScaleFactor: 1 }],
                ["picture", { look: "crt" }, { width: 1024, height: 600, deviceScaleFactor: 2 }]);
-for (const [program, settings, viewport] of seatCases) {
-  const what = `${program} ${new URLSearchParams(settings)} at ${viewport.width}x${viewport.height}` +
-    ` and ${viewport.deviceScaleFactor}x`;
+const sizeName = v => `${v.width}x${v.height} and ${v.deviceScaleFactor}x`;
+for (const [program, settings, viewport, resized] of seatCases) {
+  const what = `${program} ${new URLSearchParams(settings)} at ${sizeName(viewport)}` +
+    (resized ? `, then ${sizeName(resized)}` : "");
   await check(`the seat: ${what}`, async () => {
     const page = await browser.newPage();
     await page.setViewport(viewport);
     await page.goto(url + "?" + new URLSearchParams({ program, clock: "virtual",
       time: "12:00:00.00", ...settings }));
     await waitEnd(page);
+    if (resized) await page.setViewport(resized);
     const l = await checkLayout(page, what, settings.look || settings.scale || "auto");
     await checkHint(page, what);
     await (settings.look ? checkBrightness : checkShownColours)(page, l, what);
