@@ -1406,9 +1406,15 @@ await check("hand entry: Save PNG during a line read says there is no picture; S
 await check("action refused as the front end refuses it: 64", async () => {
   for (const [q, says] of [[{ program: "triangles", action: "4" }, "action accepts 1, 2 or 3"],
                            [{ program: "dots", action: "1" }, "triangles"]]) {
-    const end = await waitEnd(await open(q));
+    const page = await open(q);
+    const end = await waitEnd(page);
     expect(end.code === 64 && end.output.startsWith("vgademo: ") && end.output.includes(says),
       `${new URLSearchParams(q)}: ${JSON.stringify(end)}`);
+    // Nothing ran: no timeline to seek in, no picture to save.
+    const shown = await page.$$eval("#bar > *", es => es.filter(e => e.offsetParent !== null).map(e => e.id));
+    expect(JSON.stringify(shown) === JSON.stringify(["next", "fullscreen", "screenMenu"]),
+      `${new URLSearchParams(q)}: the controls left are ${shown}`);
+    await page.close();
   }
 });
 
