@@ -19,13 +19,14 @@ set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE
 set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
 
 # A program as a module of the site: name.js, name.wasm and name.data (drive C:).
-# ASYNCIFY lets the clock's waits return to the browser and resume from a timer.
+# ASYNCIFY lets the clock's waits return to the browser and resume from a timer. The
+# memory grows: the picture drawn at a large screen's device size needs tens of MB.
 function(vgademo_web_module name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/site)
   # The console reads the page's typed lines (web/console_in.cpp).
   target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/web/console_in.cpp)
   target_link_options(${name} PRIVATE
-    -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+    -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH
     -sMODULARIZE -sEXPORT_NAME=createProgram -sENVIRONMENT=web
     -sEXIT_RUNTIME -sFORCE_FILESYSTEM -sEXPORTED_RUNTIME_METHODS=FS,ENV
     "SHELL:--preload-file ${VGADEMO_BUNDLED_DISK_DIR}@/disk")

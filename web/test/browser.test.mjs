@@ -141,14 +141,16 @@ async function checkLayout(page, what, rule = "auto") {
     const c = document.getElementById("screen"), look = document.getElementById("look");
     const s = document.getElementById("stage"), shown = look.hidden ? c : look;
     const r = shown.getBoundingClientRect(), t = s.getBoundingClientRect(), d = devicePixelRatio;
-    // #look may be wider than the picture it holds by what rounds it to CSS pixels.
-    const inner = !look.hidden && seat.drawn ? { x: seat.drawn[0], y: seat.drawn[1],
-      w: seat.drawn[2], h: seat.drawn[3] } : null;
+    // #look holds the picture at whole device pixels of the page, inside its own box
+    // that ends on them too.
+    const inner = !look.hidden && seat.drawn ? { x: (r.left - t.left) * d + seat.at.ox,
+      y: (r.top - t.top) * d + seat.at.oy, w: seat.drawn[2], h: seat.drawn[3] } : null;
     return { width: c.width, w: inner ? inner.w : r.width * d, h: inner ? inner.h : r.height * d,
       x: inner ? inner.x : (r.left - t.left) * d, y: inner ? inner.y : (r.top - t.top) * d,
       roomW: s.clientWidth * d, roomH: s.clientHeight * d,
-      smooth: !look.hidden, lookW: look.width, lookH: look.height, height: c.height,
-      rendering: getComputedStyle(shown).imageRendering };
+      smooth: seat.place.smooth, drawn: !look.hidden, lookW: look.width, lookH: look.height,
+      lookShownW: look.hidden ? 0 : r.width * d, lookShownH: look.hidden ? 0 : r.height * d,
+      height: c.height, rendering: getComputedStyle(shown).imageRendering };
   });
   const text = `${what}: ${JSON.stringify(l)}`, near = (a, b) => Math.abs(a - b) <= 1.5;
   expect(l.w <= l.roomW + 1 && l.h <= l.roomH + 1 && Math.abs(l.h - l.w * 3 / 4) <= 1.5,
@@ -156,23 +158,49 @@ async function checkLayout(page, what, rule = "auto") {
   expect(near(l.x, (l.roomW - l.w) / 2) && near(l.y, (l.roomH - l.h) / 2), `not centred, ${text}`);
   const fillW = Math.min(l.roomW, l.roomH * 4 / 3), k = Math.floor(fillW / l.width + 1e-9);
   const wholeFills = k >= 1 && k * l.width * 10 >= Math.floor(fillW) * 9;
+  // #look, where it shows, holds the picture with each of its pixels one device pixel.
+  if (l.drawn) expect(l.lookW >= l.w && l.lookH >= l.h && Math.abs(l.lookShownW - l.lookW) < 0.1 &&
+    Math.abs(l.lookShownH - l.lookH) < 0.1, `not one canvas pixel a device pixel, ${text}`);
   if (rule === "crt") {  // drawn at the auto size by the module, in #look
-    expect(l.smooth, `not drawn by the module, ${text}`);
+    expect(l.drawn, `not drawn by the module, ${text}`);
     expect(near(l.w, wholeFills ? k * l.width : fillW), `not the auto size, ${text}`);
   } else if (rule === "nearest" || (rule === "auto" && wholeFills)) {
     expect(!l.smooth && l.rendering === "pixelated", `smoothed, ${text}`);
     if (k >= 1) expect(near(l.w, k * l.width), `not ${k}x, ${text}`);
   } else {
-    expect(l.smooth, `not smoothed, ${text}`);
+    expect(l.smooth && l.drawn, `not smoothed, ${text}`);
     expect(near(l.w, fillW), `does not fill the stage, ${text}`);
-    expect(l.lookW >= l.w && l.lookW < l.w + 2 * 3 && l.lookH >= l.h && l.lookH < l.h + 2 * 3,
-      `not one canvas pixel a device pixel, ${text}`);
   }
   return l;
 }
 
-// The hint is an overlay of its own over the picture (its pixels are checked by their own
-// case): the picture's colours are measured without it.
+// The hint is an overlay of its own over the picture: the picture's colours are measured
+// without it, and its own pixels, where they are opaque, are on the screen as they are,
+// each one device pixel.
+async function checkHint(page, what) {
+  const h = await page.$eval("#hint", c => {
+    const r = c.getBoundingClientRect(), d = devicePixelRatio;
+    const data = c.getContext("2d").getImageData(0, 0, c.width, c.height).data, opaque = [];
+    for (let i = 0; i < data.length; i += 4)
+      if (data[i + 3] === 255) opaque.push(i / 4 % c.width, Math.floor(i / 4 / c.width), data[i],
+                                           data[i + 1], data[i + 2]);
+    return { x: Math.round(r.left * d), y: Math.round(r.top * d), opaque };
+  });
+  expect(h.opaque.length > 0, `${what}: no hint`);
+  const shot = decodePng(Buffer.from(await page.screenshot({ type: "png" })));
+  const wrong = (dx, dy) => {
+    let n = 0;
+    for (let k = 0; k < h.opaque.length; k += 5) {
+      const s = ((h.y + h.opaque[k + 1] + dy) * shot.width + h.x + h.opaque[k] + dx) * 3;
+      n += shot.rgb[s] !== h.opaque[k + 2] || shot.rgb[s + 1] !== h.opaque[k + 3] ||
+           shot.rgb[s + 2] !== h.opaque[k + 4];
+    }
+    return n;
+  };
+  // Where the browser put the box, to a device pixel.
+  const least = Math.min(...[-1, 0, 1].flatMap(dy => [-1, 0, 1].map(dx => wrong(dx, dy))));
+  expect(least === 0, `${what}: ${least} of ${h.opaque.length / 5} of the hint's pixels wrong`);
+}
 const hideHint = page => page.$eval("#hint", e => { e.style.visibility = "hidden"; });
 
 // The picture at its own size, the page as the screen shows it, and the stage's place and
@@ -195,13 +223,15 @@ async function shownPicture(page) {
 async function checkShownColours(page, l, what) {
   const { picture, shot, stage } = await shownPicture(page);
   const w = Math.round(l.w), h = Math.round(l.h), W = picture.width, H = picture.height;
-  // The mode's pixel that device pixel p (from the box's edge at `from`, which a fractional
-  // ratio leaves between device pixels, the edge's pixels shared with the stage) lies in
-  // whole with `spare` each side, or -1.
-  const spare = Number.isInteger(stage.ratio) ? 0 : 0.2;
+  // The mode's pixel that device pixel p (from the box's edge at `from`, the edge's pixels
+  // shared with a stage that a fractional ratio leaves between device pixels) lies in
+  // whole with `spare` each side, or -1. The browser's own sampling, where it scales the
+  // canvas to a box between device pixels, may take nearly half a device pixel; #look is
+  // never scaled.
+  const between = !Number.isInteger(stage.ratio), spare = between && !l.drawn ? 0.2 : 0;
   const whole = (p, from, n, N) => {
     const a = p - from, i = Math.floor((a + 0.5) * N / n);
-    if (spare && (a < 1 || a > n - 2)) return -1;
+    if (between && (a < 1 || a > n - 2)) return -1;
     return (a - spare) * N >= i * n - 1e-6 && (a + 1 + spare) * N <= (i + 1) * n + 1e-6 ? i : -1;
   };
   // Where the browser put the box, to a device pixel (it may snap half a CSS pixel).
@@ -367,14 +397,22 @@ await check("the stage narrower than the mode, and fullscreen: 4:3 as the window
 
 // The picture's box against its stage at the sizes people have, counted in device pixels,
 // and its colours exact wherever no blend falls; `scale` from the query as every setting.
+// A fourth size is the one the page is given after the run has ended (the module draws
+// no more then).
 const seatCases = [
   ["scroller", {}, { width: 1024, height: 600, deviceScaleFactor: 1 }],
   ["dots", {}, { width: 1440, height: 900, deviceScaleFactor: 1 }],
   ["dots", {}, { width: 1024, height: 600, deviceScaleFactor: 2 }],
+  ["dots", {}, { width: 1440, height: 900, deviceScaleFactor: 2 }],
   ["scroller", {}, { width: 1440, height: 900, deviceScaleFactor: 2 }],
   ["triangles", {}, { width: 860, height: 412, deviceScaleFactor: 2.625 }],
+  ["picture", {}, { width: 412, height: 860, deviceScaleFactor: 2.625 }],
+  ["picture", {}, { width: 412, height: 915, deviceScaleFactor: 2.625 }],
   ["dots", { scale: "nearest" }, { width: 1440, height: 900, deviceScaleFactor: 1 }],
   ["scroller", { scale: "sharp" }, { width: 1100, height: 900, deviceScaleFactor: 1 }],
+  ["picture", { scale: "sharp" }, { width: 412, height: 860, deviceScaleFactor: 2.625 }],
+  ["picture", { scale: "sharp" }, { width: 412, height: 860, deviceScaleFactor: 2.625 },
+   { width: 412, height: 915, deviceScaleFactor: 2.625 }],
 ];
 // The crt look: drawn at the auto size, its average brightness within a tenth of the
 // picture's own.
@@ -391,16 +429,19 @@ async function checkBrightness(page, l, what) {
 }
 seatCases.push(["scroller", { look: "crt" }, { width: 1440, height: 900, deviceScaleFactor: 1 }],
                ["picture", { look: "crt" }, { width: 1024, height: 600, deviceScaleFactor: 2 }]);
-for (const [program, settings, viewport] of seatCases) {
-  const what = `${program} ${new URLSearchParams(settings)} at ${viewport.width}x${viewport.height}` +
-    ` and ${viewport.deviceScaleFactor}x`;
+const sizeName = v => `${v.width}x${v.height} and ${v.deviceScaleFactor}x`;
+for (const [program, settings, viewport, resized] of seatCases) {
+  const what = `${program} ${new URLSearchParams(settings)} at ${sizeName(viewport)}` +
+    (resized ? `, then ${sizeName(resized)}` : "");
   await check(`the seat: ${what}`, async () => {
     const page = await browser.newPage();
     await page.setViewport(viewport);
     await page.goto(url + "?" + new URLSearchParams({ program, clock: "virtual",
       time: "12:00:00.00", ...settings }));
     await waitEnd(page);
+    if (resized) await page.setViewport(resized);
     const l = await checkLayout(page, what, settings.look || settings.scale || "auto");
+    await checkHint(page, what);
     await (settings.look ? checkBrightness : checkShownColours)(page, l, what);
     await page.close();
   });
@@ -418,7 +459,7 @@ await check("the Screen menu keeps scale, rate and look in the URL and runs with
   expect(new URL(page.url()).searchParams.get("look") === "crt", `url ${page.url()}`);
   await waitEnd(page);
   const l = await checkLayout(page, "look=crt from the menu", "crt");
-  expect(l.smooth, "the crt look not drawn");
+  expect(l.drawn, "the crt look not drawn");
   expect(await page.$eval('#screenMenu select[data-setting="look"]', e => e.value) === "crt",
     "the menu does not show the choice");
   const back = page.waitForNavigation();
