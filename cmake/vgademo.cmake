@@ -27,7 +27,9 @@ set(VGADEMO_INSTALL_PROGRAM_DIR libexec/vgademo)
 set(VGADEMO_INSTALL_DATA_DIR share/vgademo)
 set(VGADEMO_INSTALL_DOC_DIR share/doc/vgademo)
 
-# A program: vgademo_program(name [TOOL] SUMMARY "one line" SOURCES file.cpp DEPS lib)
+# A program: vgademo_program(name [TOOL] SUMMARY "one line" [SECONDS s] SOURCES file.cpp DEPS lib)
+# SECONDS: how long a run of it takes at speed 1 (its virtual time, as measured: the start
+# page says it, and the browser tests hold it to the runs).
 # One of the programs gets the programs' entry point (vgademo/entry.cpp) with its name
 # and line, and runs the main line its sources name (vgademo::Program, vgademo/program.h);
 # a DEPS library of its routines is linked whole, so the entry it names is there. It is
@@ -35,7 +37,7 @@ set(VGADEMO_INSTALL_DOC_DIR share/doc/vgademo)
 # front end gets every program and its line from the global property VGADEMO_PROGRAMS.
 # A TOOL (a generator of the bundled files) is neither: its SOURCES hold its own main().
 function(vgademo_program name)
-  cmake_parse_arguments(ARG "TOOL" "SUMMARY" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "TOOL" "SUMMARY;SECONDS" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   vgademo_warnings(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VGADEMO_BUILD_OUTPUT})
@@ -63,6 +65,7 @@ function(vgademo_program name)
       DESTINATION ${VGADEMO_INSTALL_PROGRAM_DIR})
     set_property(GLOBAL APPEND PROPERTY VGADEMO_PROGRAMS "${name}")
     set_property(GLOBAL PROPERTY VGADEMO_SUMMARY_${name} "${ARG_SUMMARY}")
+    set_property(GLOBAL PROPERTY VGADEMO_SECONDS_${name} "${ARG_SECONDS}")
   endif()
   if(EMSCRIPTEN AND NOT ARG_TOOL)
     vgademo_web_module(${name})

@@ -15,6 +15,7 @@
 // feeds dos the window's keys and stands on core; nothing below it knows it is there.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -109,32 +110,45 @@ void reset_screen();
 struct LiveKey {
   std::string_view keys, does;
 };
+#if defined(__EMSCRIPTEN__)
+// The page's, short enough to fit over a picture 296 pixels wide (35 columns, 14 lines),
+// N and Tab as the page has them.
+inline constexpr LiveKey kLiveKeys[] = {
+    {"P, Pause", "pause, and resume"},
+    {"S", "while paused: a step"},
+    {"F, held", "fast-forward, 8x"},
+    {"[ and ]", "speed half, twice"},
+    {"Left, Right", "5 s back, 5 s on"},
+    {"Home", "from the start"},
+    {"Esc", "stops the run (130)"},
+    {"N", "the next program"},
+    {"F11", "fullscreen and back"},
+    {"F12", "Save PNG"},
+    {"Tab", "the page's controls"},
+    {"F1", "this list, and away"},
+};
+#else
 inline constexpr LiveKey kLiveKeys[] = {
     {"Esc", "stops the run (exit code 130), as closing the window does; stops a demo"},
     {"P, Pause", "pauses the emulated PC, and resumes it"},
     {"S", "while paused: one refresh on"},
-#if defined(__EMSCRIPTEN__)
-    {"F, held", "fast-forward, 8x (Tab moves between the page's controls)"},
-#else
     {"Tab or F, held", "fast-forward, 8x"},
-#endif
     {"[ and ]", "half and twice the drawing speed (0.001 to 1000; max stays max)"},
     {"N", "in vgademo demo: ends this program and goes on to the next"},
     {"Left, Right", "5 s back, 5 s on: the run starts afresh there, its input given again"},
     {"Home", "the run from its start, its input given again"},
     {"F11, Alt+Enter", "fullscreen and back"},
-#if defined(__EMSCRIPTEN__)
-    {"F12", "saves the screen as a PNG, as the Save PNG button does"},
-#else
     {"F12", "a screenshot, PROGRAM-001.png, -002.png, ... in VGADEMO_SHOT_DIR (default: here)"},
-#endif
     {"F1", "shows this list over the picture, and hides it"},
 };
+#endif
 // The list as lines "  KEYS  WHAT", the keys in a column of their own.
 inline std::string live_keys_text() {
+  size_t column = 0;
+  for (const LiveKey& k : kLiveKeys) column = std::max(column, k.keys.size() + 2);
   std::string text;
   for (const LiveKey& k : kLiveKeys)
-    text += "  " + std::string(k.keys) + std::string(16 - k.keys.size(), ' ') +
+    text += "  " + std::string(k.keys) + std::string(column - k.keys.size(), ' ') +
             std::string(k.does) + "\n";
   return text;
 }

@@ -93,9 +93,16 @@ const browser = await puppeteer.launch({ executablePath: chromium, headless: tru
   args: ["--no-sandbox"], defaultViewport: { width: 1024, height: 900 } });
 
 async function open(settings, beforeRun) {
+  const page = await newPage();
+  if (beforeRun) await page.evaluateOnNewDocument(beforeRun);
+  await page.goto(url + "?" + new URLSearchParams(settings));
+  return page;
+}
+// A page that says its errors and counts the light pixels of what the module says over the
+// picture (its text), in every frame.
+async function newPage() {
   const page = await browser.newPage();
   page.on("pageerror", e => console.log("  page error:", e.message));
-  // The light pixels of what the module says over the picture (its text).
   await page.evaluateOnNewDocument(() => {
     window.hintLit = () => {
       const c = document.getElementById("hint");
@@ -106,8 +113,6 @@ async function open(settings, beforeRun) {
       return n;
     };
   });
-  if (beforeRun) await page.evaluateOnNewDocument(beforeRun);
-  await page.goto(url + "?" + new URLSearchParams(settings));
   return page;
 }
 
@@ -321,7 +326,7 @@ const programs = readFileSync(join(dirname(fileURLToPath(import.meta.url)), ".."
 await check("the page has a tile for each program, in the table's order", async () => {
   const page = await open({});
   const tiles = await page.$$eval("#tiles a", as => as.map(a => [a.dataset.program,
-    a.getAttribute("href"), a.querySelector("img").getAttribute("src"), a.textContent]));
+    a.getAttribute("href"), a.querySelector("img").getAttribute("src"), a.firstChild.nextSibling.textContent]));
   expect(JSON.stringify(tiles) === JSON.stringify(programs.map(p => [p, `?program=${p}`, `${p}.png`, p])),
     `tiles ${JSON.stringify(tiles)}`);
   await page.close();
@@ -970,6 +975,183 @@ await check("laptop 1366x768: the whole picture and the ended state in view", as
   await page.close();
 });
 
+// The layout from the frame, at the sizes people have: the picture takes the share of the
+// frame's width or height the table names (the README's iframe: all of its width), no
+// control lies over it, all is in view and each control at least 44 px. F1's list fits
+// whole over the picture (a band of text for each of its lines) and moves nothing.
+const frameCases = [
+  ["320x480 by touch", { width: 320, height: 480, hasTouch: true, isMobile: true }, { wide: 0.95 }],
+  ["phone portrait", { width: 390, height: 844, hasTouch: true, isMobile: true }, { wide: 0.96 }],
+  ["phone portrait at 2.625x", { width: 412, height: 860, hasTouch: true, isMobile: true,
+    deviceScaleFactor: 2.625 }, { wide: 0.88 }],  // 3x, the whole factor within a tenth of the fill
+  ["phone landscape", { width: 844, height: 390, hasTouch: true, isMobile: true }, { tall: 0.95 }],
+  ["the README's iframe, 640x560", { width: 640, height: 560 }, { wide: 1 }, "iframe"],
+  ["laptop", { width: 1366, height: 768 }, { tall: 0.9 }],
+  ["laptop at 2x", { width: 1440, height: 900, deviceScaleFactor: 2 }, { tall: 0.88 }],
+];
+// The boxes of the picture, the stage, the controls and the frame, in CSS pixels.
+const boxesOf = frame => frame.evaluate(() => {
+  const box = e => { const b = e.getBoundingClientRect(); return [b.left, b.top, b.right, b.bottom]; };
+  const look = document.getElementById("look"), shown = look.hidden ? document.getElementById("screen") : look;
+  const d = devicePixelRatio, drawn = !look.hidden && seat.drawn;
+  const s = document.getElementById("stage").getBoundingClientRect();
+  const picture = drawn ? [s.left + drawn[0] / d, s.top + drawn[1] / d, s.left + (drawn[0] + drawn[2]) / d,
+    s.top + (drawn[1] + drawn[3]) / d] : box(shown);
+  const controls = [...document.querySelectorAll("#bar > *, #status, #side > form, #side > label")]
+    .filter(e => e.offsetParent !== null).map(e => [e.id || e.tagName, ...box(e)]);
+  return { w: innerWidth, h: innerHeight, picture, stage: box(document.getElementById("stage")),
+           controls, arrangement: vgademoRun.arrangement };
+});
+// The rows of F1's list over the picture that hold text, as bands one after the other.
+const hintBands = frame => frame.evaluate(() => {
+  const c = document.getElementById("hint"), d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+  let bands = 0, inside = false;
+  for (let y = 0; y < c.height; ++y) {
+    let lit = false;
+    for (let x = 0; x < c.width && !lit; ++x) lit = d[(y * c.width + x) * 4] > 200 && d[(y * c.width + x) * 4 + 3] > 200;
+    if (lit && !inside) ++bands;
+    inside = lit;
+  }
+  return bands;
+});
+for (const [what, viewport, share, how] of frameCases) {
+  await check(`the layout from its frame: ${what}`, async () => {
+    const page = await newPage();
+    const run = "?program=scroller&clock=real" + (how === "iframe" ? "&embed=1" : "");
+    let frame = page;
+    if (how === "iframe") {
+      await page.setViewport({ width: 900, height: 800 });
+      await page.goto(url);
+      await page.evaluate((src, w, h) => {
+        document.body.innerHTML = `<iframe id="f" width="${w}" height="${h}" style="border: 0" ` +
+          `src="${src}" allow="fullscreen"></iframe>`;
+      }, run, viewport.width, viewport.height);
+      await page.waitForFunction(() => document.getElementById("f").contentWindow.vgademoRun);
+      frame = page.frames().find(f => f.url().includes("embed=1"));
+      await frame.evaluate(() => window.focus());
+    } else {
+      await page.setViewport(viewport);
+      await page.goto(url + run);
+    }
+    await waitState(frame, "running", 30000);
+    await page.keyboard.press("p");
+    await waitState(frame, "paused");
+    await frame.evaluate(() => new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const b = await boxesOf(frame), text = `${what} (${b.arrangement}): ${JSON.stringify(b)}`;
+    const [l, t, r, bottom] = b.picture;
+    if (share.wide) expect((r - l) / b.w >= share.wide - 1e-6, `the picture takes ${((r - l) / b.w).toFixed(3)} ` +
+      `of the width, not ${share.wide}, ${text}`);
+    if (share.tall) expect((bottom - t) / b.h >= share.tall, `the picture takes ${((bottom - t) / b.h).toFixed(3)} ` +
+      `of the height, not ${share.tall}, ${text}`);
+    const [sl, st, sr, sb] = b.stage;
+    for (const [id, cl, ct, cr, cb] of b.controls)
+      expect(cr <= sl + 0.5 || cl >= sr - 0.5 || cb <= st + 0.5 || ct >= sb - 0.5, `#${id} over the picture, ${text}`);
+    await inView(frame, what);
+
+    // F1: the whole list, every line of it, and nothing moved.
+    const before = JSON.stringify(await boxesOf(frame));
+    await page.keyboard.press("F1");
+    await frame.waitForFunction(() => vgademoRun.keysShown && hintLit() > 500, { timeout: 5000 });
+    await sleep(150);
+    const lines = (await frame.evaluate(() => vgademoRun.keysText)).split("\n").filter(Boolean).length;
+    const bands = await hintBands(frame);
+    expect(bands === lines, `F1's list shows ${bands} bands of text for its ${lines} lines, ${text}`);
+    expect(JSON.stringify(await boxesOf(frame)) === before, `F1 moved the picture or the controls, ${text}`);
+    await page.keyboard.press("F1");
+    await frame.waitForFunction(() => !vgademoRun.keysShown && hintLit() === 0, { timeout: 5000 });
+    expect(JSON.stringify(await boxesOf(frame)) === before, `F1 again moved them, ${text}`);
+
+    await page.keyboard.press("Escape");
+    await waitState(frame, "ended");
+    await inView(frame, `${what}, ended`);
+    await page.close();
+  });
+}
+
+// The picture program's own controls: the picture input and the save choice each with a
+// visible label, at least 44 px; a picture it refuses gets one line of what a picture
+// must be beside the program's own.
+await check("the picture input and the save choice are labelled and 44 px; a refused picture " +
+  "says what a picture must be", async () => {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 320, height: 480, hasTouch: true, isMobile: true });
+  await page.goto(url + "?program=picture&clock=virtual");
+  await waitEnd(page);
+  const labelled = selector => page.$eval(selector, e => {
+    const label = e.closest("label"), b = (label || e).getBoundingClientRect(), i = e.getBoundingClientRect();
+    return { text: label ? label.textContent.replace(/\s+/g, " ").trim() : "",
+             w: b.width, h: b.height, iw: i.width, ih: i.height, shown: e.offsetParent !== null };
+  });
+  const pick = await labelled("#bmp");
+  expect(pick.shown && /picture/i.test(pick.text) && pick.w >= 44 && pick.h >= 44 && pick.ih >= 44,
+    `the picture input: ${JSON.stringify(pick)}`);
+  await touch(page, "#screenMenu summary");
+  await page.waitForFunction(() => document.querySelector("#screenMenu div").style.top !== "");
+  const save = await labelled("#capture");
+  expect(save.shown && /^Save PNG as/.test(save.text) && save.ih >= 44 && save.iw >= 44,
+    `the save choice: ${JSON.stringify(save)}`);
+  const menu = await page.$eval("#screenMenu div", e => { const b = e.getBoundingClientRect();
+    return [b.left, b.top, b.right, b.bottom, innerWidth, innerHeight]; });
+  expect(menu[0] >= 0 && menu[1] >= 0 && menu[2] <= menu[4] && menu[3] <= menu[5], `the menu at ${menu}`);
+  await touch(page, "#screenMenu summary");
+
+  const cases = [["short.bmp", bundled.subarray(0, 2000), 100, /^short\.bmp is 2000 bytes: a picture must be/],
+    // Read as the program reads it, a picture all the same; the line says what it is not.
+    ["wide.bmp", (() => { const b = Buffer.from(bundled); b.writeInt32LE(640, 18); return b; })(), 0,
+     /^wide\.bmp is 640 x 200 in 8-bit colour: a picture must be a BMP of 320 x 200 in 256 colours/]];
+  for (const [name, bytes, code, says] of cases) {
+    const file = join(work, name);
+    writeFileSync(file, bytes);
+    const number = await page.evaluate(() => vgademoRun.number);
+    await (await page.$("#bmp")).uploadFile(file);
+    await page.waitForFunction(n => vgademoRun.number === n + 1, { timeout: 10000 }, number);
+    const end = await waitEnd(page);
+    const meaning = await page.$eval("#meaning", e => e.textContent);
+    expect(end.code === code && says.test(meaning), `${name}: exit ${end.code}, beside it ${JSON.stringify(meaning)}`);
+    await inView(page, `${name} refused`);
+  }
+  await page.close();
+});
+
+// The start page names how long each runs, as the runs take; Play all four runs them in
+// the table's order, each after the other, as vgademo demo does.
+await check("the start page: each program's length as its run takes it, and all four in order", async () => {
+  const page = await open({});
+  // What each shows, in its own line, as `vgademo list` names it.
+  const summaries = await page.$$eval("#tiles .summary", ss => ss.map(e => e.textContent));
+  expect(JSON.stringify(summaries) === JSON.stringify(programs.map(p =>
+    readFileSync(join(nativeBin, `${p}.summary`), "utf8").trim())), `the tiles say ${summaries}`);
+  const said = await page.evaluate(() => ({
+    intro: document.getElementById("intro").textContent.replace(/\s+/g, " "),
+    all: document.getElementById("all").getAttribute("href"),
+    lengths: [...document.querySelectorAll("#tiles a")].map(a => a.querySelector(".length").textContent) }));
+  let total = 0;
+  for (const [i, program] of programs.entries()) {
+    const run = await open({ program, clock: "virtual", time: "12:00:00.00" });
+    await waitEnd(run);
+    const length = await run.evaluate(() => vgademoRun.length);
+    total += length;
+    expect(Math.abs(Number.parseFloat(said.lengths[i]) - length) < 0.05, `${program}: the tile says ` +
+      `${said.lengths[i]}, the run takes ${length} s`);
+    await run.close();
+  }
+  expect(said.intro.includes(`${Math.round(total)} s in all`), `the page says ${JSON.stringify(said.intro)}, ` +
+    `the runs take ${total} s`);
+  expect(said.all === `?program=${programs[0]}&demo=1`, `Play all four is ${said.all}`);
+  // Through all four, each on its own page.
+  const seen = [];
+  page.on("framenavigated", f => { if (f === page.mainFrame()) seen.push(new URL(f.url()).searchParams.get("program")); });
+  await page.goto(url + `?program=${programs[0]}&demo=1&clock=virtual&time=12:00:00.00`);
+  await page.waitForFunction(last => new URLSearchParams(location.search).get("program") === last &&
+    window.vgademoRun?.code !== null, { timeout: 120000, polling: 100 }, programs.at(-1));
+  const end = await waitEnd(page);
+  expect(JSON.stringify(seen) === JSON.stringify(programs) && end.code === 0, `went through ${seen}, ` +
+    `the last ended ${end.code}`);
+  expect(await page.$eval("#next", a => a.getAttribute("href")).then(h => !h.includes("demo")),
+    "after the last, Next plays on in the demo");
+  await page.close();
+});
+
 await check("a slow link: the bytes loaded are shown before the first picture", async () => {
   const page = await browser.newPage();
   const cdp = await page.createCDPSession();
@@ -1071,7 +1253,7 @@ await check("keyboard alone: every control in reach in each state, focus shown, 
   await page.setViewport({ width: 1366, height: 768 });
   await waitState(page, "running", 30000);
   walked(await tabWalk(page), ["scroller", "pause", "fast", "slower", "faster", "stop",
-    "fullscreen", "save", "capture"], "running");
+    "fullscreen", "save", "screenOpen"], "running");
   expect(await stateOf(page) === "running", "Tab changed the run's state");
   await focusByTab(page, "pause");
   await page.keyboard.press("Space");
@@ -1093,7 +1275,11 @@ await check("keyboard alone: every control in reach in each state, focus shown, 
   await page.keyboard.press("Escape");
   await waitEnd(page, 10000);
   const seen = await tabWalk(page);
-  walked(seen, ["again", "next", "fullscreen", "save", "capture"], "ended");
+  walked(seen, ["again", "next", "fullscreen", "save", "screenOpen"], "ended");
+  // The Screen menu opens by its key, the save choice and the settings in it.
+  await focusByTab(page, "screenOpen");
+  await page.keyboard.press("Enter");
+  walked(await tabWalk(page), ["capture", "again"], "the Screen menu open");
   for (const gone of ["pause", "step", "fast", "slower", "faster", "stop"])
     expect(!seen.some(s => s.id === gone), `ended: #${gone} still in reach`);
   const hidden = await page.evaluate(() => ["pause", "step", "fast", "slower", "faster", "stop"]
@@ -1172,6 +1358,31 @@ for (const [action, lines, key] of handCases) {
     await page.close();
   });
 }
+
+// At 320 x 480 the field and its Enter button stay in view, line after line, however much
+// the console holds above them, with the prompt's meaning.
+await check("hand entry at 320x480: the field, its Enter and the meaning in view at every line", async () => {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 320, height: 480, hasTouch: true, isMobile: true });
+  await page.goto(url + "?program=triangles&action=1&clock=virtual&time=09:15:00.00");
+  for (const [i, line] of handCases[0][1].entries()) {
+    await page.waitForFunction(() => vgademoRun.waitingLine, { timeout: 20000, polling: 20 });
+    await sleep(100);
+    const r = await page.evaluate(() => [document.getElementById("line"),
+      document.querySelector("#entry button"), document.getElementById("meaning")].map(e => {
+      const b = e.getBoundingClientRect();
+      return [b.left, b.top, b.right, b.bottom, b.width, b.height];
+    }).concat([[innerWidth, innerHeight]]));
+    const [w, h] = r.at(-1);
+    for (const [k, [l, t, rr, b, bw, bh]] of r.slice(0, 3).entries())
+      expect(l >= 0 && t >= 0 && rr <= w + 0.5 && b <= h + 0.5 && (k === 2 || bh >= 44),
+        `line ${i + 1}: ${["the field", "Enter", "the meaning"][k]} at ${[l, t, rr, b]} in ${w}x${h}`);
+    await page.type("#line", line);
+    await touch(page, "#entry button");
+    await page.waitForFunction(n => vgademoRun.linesRead === n, { timeout: 5000, polling: 20 }, i + 1);
+  }
+  await page.close();
+});
 
 // Save PNG is taken at once, while the program waits for a line too: the screen is in text
 // mode then, and the line says so as F12's does.
