@@ -306,18 +306,8 @@ TEST(FrontEnd, ControlBytesInNamesAreShownQuoted) {
 // What bash's completion offers for `words` (the last one being completed) in `cwd`:
 // each reply quoted as bash would read it back (printf %q), one a line, sorted.
 std::string completed(const std::vector<std::string>& words, const fs::path& cwd) {
-  const std::string program =
-      "source \"$1\" || exit 9\n"
-      "cd \"$2\" || exit 9\n"
-      "COMP_WORDS=(\"${@:3}\")\n"
-      "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
-      "_vgademo vgademo \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
-      "((${#COMPREPLY[@]})) && printf '%q\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort\n"
-      "exit 0\n";
-  std::vector<std::string> args{"-c", program, "bash", VGADEMO_BASH_COMPLETION, cwd.string()};
-  args.insert(args.end(), words.begin(), words.end());
   const testkit::RunResult r =
-      testkit::run_program({.program = "/bin/bash", .args = args}, kDeadline);
+      testkit::bash_completion("/bin/bash", VGADEMO_BASH_COMPLETION, words, cwd);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   return r.out;
 }

@@ -155,20 +155,12 @@ std::string complete(const fs::path& script, const std::string& line, const fs::
     if (eq + 1 < word.size()) words.push_back(word.substr(eq + 1));
   }
   if (line.ends_with(' ')) words.push_back("");
-  const std::string program =
-      "source \"$1\" || exit 9\n"
-      "cd \"$2\" || exit 9\n"
-      "COMP_WORDS=(\"${@:3}\")\n"
-      "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
-      "_vgademo vgademo \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
-      "((${#COMPREPLY[@]})) && printf '%s\\n' \"${COMPREPLY[@]}\" | sort | tr '\\n' ' '\n"
-      "exit 0\n";
-  std::vector<std::string> args{"-c", program, "bash", script.string(), cwd.string()};
-  args.insert(args.end(), words.begin(), words.end());
-  const auto r = run(BASH, args);
+  const auto r = testkit::bash_completion(BASH, script, words, cwd);
   EXPECT_EQ(r.exit_code, 0) << line << ": " << r.err;
   EXPECT_EQ(r.err, "") << line;
-  return r.out;
+  std::string answer = r.out;
+  std::replace(answer.begin(), answer.end(), '\n', ' ');
+  return answer;
 }
 
 TEST_F(InstalledPages, TheCompletionAnswersInBash) {

@@ -199,6 +199,21 @@ RunResult run_program(const std::string& program, const std::map<std::string, st
   return run_program(Launch{.program = program, .env = env, .input = input});
 }
 
+RunResult bash_completion(const std::string& bash, const std::filesystem::path& script,
+                          const std::vector<std::string>& words, const std::filesystem::path& cwd) {
+  const std::string program =
+      "source \"$1\" || exit 9\n"
+      "cd \"$2\" || exit 9\n"
+      "COMP_WORDS=(\"${@:3}\")\n"
+      "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+      "_vgademo vgademo \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
+      "((${#COMPREPLY[@]})) && printf '%q\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort\n"
+      "exit 0\n";
+  std::vector<std::string> args{"-c", program, "bash", script.string(), cwd.string()};
+  args.insert(args.end(), words.begin(), words.end());
+  return run_program({.program = bash, .args = args}, std::chrono::seconds(60));
+}
+
 namespace {
 
 // libpng reports errors by longjmp: everything that outlives the jump is the caller's.

@@ -120,6 +120,12 @@ RunResult run_program(const std::string& program, const std::map<std::string, st
 // The built programs' folder.
 std::filesystem::path bin_dir();
 
+// What the bash completion `script` offers for `words` (the last one being completed) in
+// `cwd`, run by `bash`: each reply as bash would read it back (printf %q), one a line, in
+// byte order. The caller checks the run's exit code and errors.
+RunResult bash_completion(const std::string& bash, const std::filesystem::path& script,
+                          const std::vector<std::string>& words, const std::filesystem::path& cwd);
+
 struct Png {
   int width = 0, height = 0, bit_depth = 0, color_type = 0;
   std::vector<uint8_t> indices;                 // width * height

@@ -28,10 +28,10 @@ namespace {
 
 // The encoders' threads: one number on every machine, so the same run makes the same file
 // (and the muxers' bit-exact mode, which leaves out the random identifier Matroska
-// would write). The archive's encoder takes one: its frames are small enough that more
-// threads only cost, on one core and on four (bench/README.md).
+// would write). The archive's encoder takes three: its frames come out the same on any
+// number, and three is fastest on four cores for a tenth more on one (bench/README.md).
 constexpr const char* kEncoderThreads = "8";
-constexpr const char* kArchiveThreads = "1";
+constexpr const char* kArchiveThreads = "3";
 
 }  // namespace
 

@@ -162,15 +162,18 @@ bool BmpEncoder::make(const Frame& p, std::vector<uint8_t>& frame) {
   put(static_cast<uint32_t>(stride * p.height), 4);
   for (int i = 0; i < 4; ++i) put(0, 4);  // resolution, palette: none
   const uint8_t mask = static_cast<uint8_t>(p.colours >= 256 ? 255 : p.colours - 1);
-  std::array<uint8_t, 256 * 3> bgr;
+  // Each colour as four bytes, blue, green, red and a spare that the next pixel's store
+  // overwrites: one store a pixel, the row's last one stored in three.
+  std::array<uint32_t, 256> bgr;
   for (int i = 0; i < 256; ++i) {
-    bgr[3 * i] = p.rgb[i].blue;
-    bgr[3 * i + 1] = p.rgb[i].green;
-    bgr[3 * i + 2] = p.rgb[i].red;
+    const uint8_t bytes[4] = {p.rgb[i].blue, p.rgb[i].green, p.rgb[i].red, 0};
+    std::memcpy(&bgr[i], bytes, 4);
   }
   for (int y = 0; y < p.height; ++y, at += stride) {
     const uint8_t* row = p.pixels + static_cast<size_t>(y) * p.width;
-    for (int x = 0; x < p.width; ++x) std::memcpy(at + 3 * x, &bgr[3 * (row[x] & mask)], 3);
+    const int last = p.width - 1;
+    for (int x = 0; x < last; ++x) std::memcpy(at + 3 * x, &bgr[row[x] & mask], 4);
+    std::memcpy(at + 3 * last, &bgr[row[last] & mask], 3);
   }
   return true;
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -235,14 +236,28 @@ TEST(FfmpegWriter, AnMkvHoldsEveryRefreshExactly) {
   }
 }
 
-// The same run makes the same file, byte for byte, run after run: nothing of the moment
-// (a muxer's random identifier, a thread's timing) goes into it.
+// The same run makes the same file, byte for byte, run after run and on a machine of one
+// core as on this one: nothing of the moment or of the machine (a muxer's random
+// identifier, a thread's timing, the number of cores) goes into it.
 TEST(FfmpegWriter, TheSameRunMakesTheSameFile) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
   for (const char* container : {"mkv", "mp4", "webm"}) {
     SCOPED_TRACE(container);
     std::string made[2];
     for (std::string& bytes : made) {
+      // The second run, and the ffmpeg it starts, on one of this process's cores.
+      if (&bytes == &made[1]) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+          if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+          }
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+      }
       testkit::TempDir dir;
       auto s = testkit::headless_settings(dir.path());
       s.record = dir.path() / (std::string("run.") + container);
@@ -253,6 +268,7 @@ TEST(FfmpegWriter, TheSameRunMakesTheSameFile) {
       });
       ASSERT_EQ(code, 0) << console.err();
       bytes = testkit::read_file(*s.record);
+      ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
     }
     EXPECT_FALSE(made[0].empty());
     EXPECT_TRUE(made[0] == made[1]) << "two runs made two files";
