@@ -439,15 +439,40 @@ for (const [program, settings, viewport, resized] of seatCases) {
   const what = `${program} ${new URLSearchParams(settings)} at ${sizeName(viewport)}` +
     (resized ? `, then ${sizeName(resized)}` : "");
   await check(`the seat: ${what}`, async () => {
-    const page = await browser.newPage();
+    const page = await newPage();
     await page.setViewport(viewport);
     await page.goto(url + "?" + new URLSearchParams({ program, clock: "virtual",
       time: "12:00:00.00", ...settings }));
     await waitEnd(page);
     if (resized) await page.setViewport(resized);
     const l = await checkLayout(page, what, settings.look || settings.scale || "auto");
-    await checkHint(page, what);
+    expect(await page.evaluate(() => hintLit()) === 0, `${what}: a hint over the ended picture`);
     await (settings.look ? checkBrightness : checkShownColours)(page, l, what);
+    await page.close();
+  });
+}
+
+// The hint over a running picture, one canvas pixel a device pixel, at the fractional
+// ratios and when the page is given another size: the run waits for a line there.
+const hintCases = [
+  [{ width: 412, height: 860, deviceScaleFactor: 2.625 }, { width: 412, height: 915, deviceScaleFactor: 2.625 }],
+  [{ width: 860, height: 412, deviceScaleFactor: 2.625 }],
+  [{ width: 1440, height: 900, deviceScaleFactor: 2 }],
+];
+for (const [viewport, resized] of hintCases) {
+  const what = `the hint at ${sizeName(viewport)}` + (resized ? `, then ${sizeName(resized)}` : "");
+  await check(what, async () => {
+    const page = await newPage();
+    await page.setViewport(viewport);
+    await page.goto(url + "?" + new URLSearchParams({ program: "triangles", action: "1",
+      clock: "virtual" }));
+    await page.waitForFunction(() => vgademoRun.waitingLine, { timeout: 20000, polling: 20 });
+    await checkHint(page, what);
+    if (resized) {
+      await page.setViewport(resized);
+      await new Promise(r => setTimeout(r, 500));  // the new arrangement drawn
+      await checkHint(page, what);
+    }
     await page.close();
   });
 }
@@ -1037,6 +1062,10 @@ for (const [what, viewport, share, how] of frameCases) {
     await page.keyboard.press("p");
     await waitState(frame, "paused");
     await frame.evaluate(() => new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))));
+    // The module draws a smooth picture for the stage it was told of, a refresh later.
+    await frame.waitForFunction(() => document.getElementById("look").hidden || !seat.drawn ||
+      JSON.stringify(seat.drawn) === JSON.stringify([seat.place.x, seat.place.y, seat.place.w, seat.place.h]),
+      { timeout: 5000 });
     const b = await boxesOf(frame), text = `${what} (${b.arrangement}): ${JSON.stringify(b)}`;
     const [l, t, r, bottom] = b.picture;
     if (share.wide) expect((r - l) / b.w >= share.wide - 1e-6, `the picture takes ${((r - l) / b.w).toFixed(3)} ` +
