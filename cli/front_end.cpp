@@ -41,8 +41,9 @@ const platform::core::CommandOption& own_option(std::string_view name) {
   throw std::logic_error("no option " + std::string(name) + " in the settings' table");
 }
 
-// The one option that may go without its value.
-constexpr std::string_view kFullscreen = "--fullscreen";
+// An option whose value the table shows in brackets, "[on|off]", may go without it: alone
+// it means on.
+bool goes_alone(const Flag& f) { return f.value.starts_with('['); }
 
 constexpr char kFooterText[] =
     "Each option sets the VGADEMO_* setting it names, over the environment's value.\n"
@@ -59,7 +60,7 @@ void add_run_options(CLI::App& app) {
   for (const auto& f : flags()) {
     CLI::Option* o =
         app.add_option(f.name)->description(f.setting + ": " + f.help)->type_name(f.value);
-    if (f.name == kFullscreen) o->expected(0, 1);
+    if (goes_alone(f)) o->expected(0, 1);
   }
   app.add_flag("--headless")->description(std::string(own_option("--headless").help));
   app.allow_extras();
@@ -117,7 +118,7 @@ std::optional<Environment> program_environment(const CLI::App& sub, const Enviro
     const CLI::Option* o = sub.get_option(f.name);
     if (o->count() == 0) continue;
     std::string value = o->as<std::string>();
-    if (value.empty() && f.name == kFullscreen) value = "on";
+    if (value.empty() && goes_alone(f)) value = "on";
     if (value.empty()) return fail(f.name + " needs a value: " + f.value);
     // `--screenshot --headless`: the value was left out, and the next option taken for it.
     for (const CLI::Option* other : sub.get_options())

@@ -71,6 +71,10 @@ TEST(FrontEnd, EachOptionSetsItsSetting) {
       {{"--heap", "1000"}, "VGADEMO_HEAP", "1000"},
       {{"--vsync", "off"}, "VGADEMO_VSYNC", "off"},
       {{"--scale", "sharp"}, "VGADEMO_SCALE", "sharp"},
+      // An on/off the help shows in brackets goes alone too, meaning on.
+      {{"--fullscreen"}, "VGADEMO_FULLSCREEN", "on"},
+      {{"--hold"}, "VGADEMO_HOLD", "on"},
+      {{"--hold", "off"}, "VGADEMO_HOLD", "off"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"picture"};
