@@ -206,12 +206,10 @@ async function checkHint(page, what) {
   const least = Math.min(...[-1, 0, 1].flatMap(dy => [-1, 0, 1].map(dx => wrong(dx, dy))));
   expect(least === 0, `${what}: ${least} of ${h.opaque.length / 5} of the hint's pixels wrong`);
 }
-const hideHint = page => page.$eval("#hint", e => { e.style.visibility = "hidden"; });
 
 // The picture at its own size, the page as the screen shows it, and the stage's place and
-// ratio there in device pixels, the hint left out.
+// ratio there in device pixels (after the end, when no hint is over it).
 async function shownPicture(page) {
-  await hideHint(page);
   const picture = await canvasPixels(page);
   const shot = decodePng(Buffer.from(await page.screenshot({ type: "png" })));
   const stage = await page.$eval("#stage", e => {
